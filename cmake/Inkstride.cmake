@@ -11,14 +11,23 @@ if(INKSTRIDE_SANITIZE)
   target_link_options(inkstride_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Folders named in INKSTRIDE_SKIP (a ;-list of paths relative to the source root) are left out,
+# for working on one subsystem while another is half-written.
+set(INKSTRIDE_SKIP "" CACHE STRING "Source folders to leave out of the build")
+
+function(inkstride_add_dir dir)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  if(NOT rel IN_LIST INKSTRIDE_SKIP AND EXISTS ${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
 # Adds every <layer>/<subsystem>/CMakeLists.txt.
 function(inkstride_add_subsystems layer)
   file(GLOB children RELATIVE ${PROJECT_SOURCE_DIR}/${layer} ${PROJECT_SOURCE_DIR}/${layer}/*)
   list(SORT children)
   foreach(child ${children})
-    if(EXISTS ${PROJECT_SOURCE_DIR}/${layer}/${child}/CMakeLists.txt)
-      add_subdirectory(${PROJECT_SOURCE_DIR}/${layer}/${child})
-    endif()
+    inkstride_add_dir(${PROJECT_SOURCE_DIR}/${layer}/${child})
   endforeach()
 endfunction()
 
@@ -39,6 +48,9 @@ endfunction()
 function(inkstride_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Object.h"
+#include "platform/routines/Routine.h"
+
+namespace platform {
+
+class GameObject;
+class Transform;
+class Collider;
+
+// A behaviour attached to a GameObject. Engine callbacks are empty by default; see DESIGN §3.2 for
+// when each one runs.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *_gameObject; }
+    Transform& transform() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    // Whether OnCreate has run.
+    bool IsCreated() const { return _created; }
+
+    // Starts a routine hosted by this component; its first step runs inside this call.
+    // Deactivating or destroying the host object stops it.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Type name used in log lines and prefab errors.
+    virtual std::string TypeName() const;
+
+    virtual void OnCreate() {}
+    virtual void OnActivated() {}
+    virtual void OnBegin() {}
+    virtual void OnFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnDeactivated() {}
+    virtual void OnDestroyed() {}
+    virtual void OnVolumeEntered(Collider& other) {}
+    virtual void OnAppPause(bool paused) {}
+    virtual void OnAppFocus(bool focused) {}
+    virtual void OnAppQuit() {}
+    // Named handler called by animation events; returns false when the name is not handled.
+    virtual bool OnAnimationEvent(const std::string& name) { return false; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _created = false;
+    bool _begun = false;
+    bool _activatedNotified = false;  // OnActivated ran without a matching OnDeactivated
+    bool _destroyRequested = false;
+    int _registryIndex = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,228 @@
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform {
+
+Engine::Engine(std::unique_ptr<Clock> clock) {
+    if (_current) throw std::logic_error("Only one Engine may exist at a time");
+    _current = this;
+    if (!clock) {
+        auto manual = std::make_unique<ManualClock>();
+        _manual = manual.get();
+        clock = std::move(manual);
+    }
+    _clock = std::move(clock);
+    _lastReal = _clock->Now();
+    Time::Reset();
+}
+
+Engine::~Engine() {
+    _shuttingDown = true;
+    _routines.StopAll();
+    _scene.DestroyAll();
+    _routines.StopAll();
+    _current = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!_current) throw std::logic_error("No Engine exists: create one before scene objects");
+    return *_current;
+}
+
+void Engine::RunFrame(float dt) {
+    if (_manual) _manual->Advance(dt);
+    Frame();
+}
+
+void Engine::RunFor(float seconds, float dt) {
+    double end = Time::Mutable().unscaledTime + seconds - 1e-6;
+    while (Time::Mutable().unscaledTime < end) RunFrame(dt);
+}
+
+Engine::HookId Engine::AddHook(FrameStage stage, std::function<void()> hook) {
+    _hooks.push_back({++_nextHook, stage, std::move(hook)});
+    return _nextHook;
+}
+
+void Engine::RemoveHook(HookId id) {
+    std::erase_if(_hooks, [id](const Hook& h) { return h.id == id; });
+}
+
+void Engine::RunHooks(FrameStage stage) {
+    // Hooks may add or remove hooks while they run.
+    std::vector<HookId> ids;
+    for (auto& h : _hooks)
+        if (h.stage == stage) ids.push_back(h.id);
+    for (HookId id : ids) {
+        auto it = std::find_if(_hooks.begin(), _hooks.end(), [id](const Hook& h) { return h.id == id; });
+        if (it != _hooks.end()) {
+            auto fn = it->fn;
+            fn();
+        }
+    }
+}
+
+void Engine::Register(Component* c) {
+    c->_registryIndex = static_cast<int>(_components.size());
+    _components.push_back(c);
+    _pendingBegin.emplace_back(c);
+    ++_liveComponents;
+}
+
+void Engine::Unregister(Component* c) {
+    if (c->_registryIndex < 0) return;
+    if (static_cast<size_t>(c->_registryIndex) < _components.size() && _components[c->_registryIndex] == c) {
+        _components[c->_registryIndex] = nullptr;
+        --_liveComponents;
+    }
+    c->_registryIndex = -1;
+    _routines.StopAllFor(c);
+}
+
+template <typename Fn>
+void Engine::ForEachLive(Fn fn) {
+    ++_iterating;
+    size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c && c->_begun && c->IsActiveAndEnabled()) fn(*c);
+    }
+    --_iterating;
+    CompactRegistry();
+}
+
+void Engine::FlushBegin() {
+    if (_pendingBegin.empty()) return;
+    // OnBegin of one component may create others: they wait for the next flush.
+    auto pending = std::move(_pendingBegin);
+    _pendingBegin.clear();
+    for (auto& ref : pending) {
+        Component* c = ref.Get();
+        if (!c || c->_begun || c->_destroyRequested) continue;
+        if (!c->IsActiveAndEnabled()) {
+            _pendingBegin.push_back(ref);
+            continue;
+        }
+        c->_begun = true;
+        c->OnBegin();
+    }
+}
+
+void Engine::PhysicsSteps() {
+    auto& t = Time::Mutable();
+    if (t.timeScale <= 0.0f) return;
+    _accumulator += t.deltaTime;
+    const double step = t.fixedDeltaTime;
+    while (_accumulator + 1e-7 >= step) {
+        _accumulator -= step;
+        t.fixedTime += step;
+        t.inPhysicsStep = true;
+        FlushBegin();
+        ForEachLive([](Component& c) { c.OnPhysicsStep(); });
+        RunHooks(FrameStage::PhysicsSimulation);
+        t.inPhysicsStep = false;
+        _routines.ResumeAfterPhysicsStep();
+        if (t.timeScale <= 0.0f) break;
+    }
+}
+
+void Engine::Frame() {
+    auto& t = Time::Mutable();
+    double now = _clock->Now();
+    float raw = static_cast<float>(now - _lastReal);
+    _lastReal = now;
+    float unscaled = std::clamp(raw, 0.0f, t.maximumDeltaTime);
+    t.unscaledDeltaTime = unscaled;
+    t.unscaledTime += unscaled;
+    t.deltaTime = unscaled * t.timeScale;
+    t.time += t.deltaTime;
+    ++t.frameCount;
+
+    PhysicsSteps();
+    RunHooks(FrameStage::Input);
+    FlushBegin();
+    ForEachLive([](Component& c) { c.OnFrame(); });
+    _routines.ResumeFrame();
+    RunHooks(FrameStage::Tweens);
+    RunHooks(FrameStage::Network);
+    RunHooks(FrameStage::Render);
+    _routines.ResumeEndOfFrame();
+    DestroyDue();
+}
+
+void Engine::QueueDestroy(GameObject* object, float delay) {
+    _destroyObjects.push_back({Ref<GameObject>(object), Time::Mutable().time + std::max(delay, 0.0f)});
+}
+
+void Engine::QueueDestroy(Component* component, float delay) {
+    _destroyComponents.push_back({Ref<Component>(component), Time::Mutable().time + std::max(delay, 0.0f)});
+}
+
+void Engine::DestroyDue() {
+    double now = Time::Mutable().time;
+    std::vector<Ref<GameObject>> objects;
+    std::erase_if(_destroyObjects, [&](PendingObject& p) {
+        if (!p.object) return true;
+        if (p.due > now + 1e-9) return false;
+        objects.push_back(p.object);
+        return true;
+    });
+    for (auto& o : objects)
+        if (o) GameObject::DestroyImmediate(o.Get());
+
+    std::vector<Ref<Component>> components;
+    std::erase_if(_destroyComponents, [&](PendingComponent& p) {
+        if (!p.component) return true;
+        if (p.due > now + 1e-9) return false;
+        components.push_back(p.component);
+        return true;
+    });
+    for (auto& ref : components) {
+        Component* c = ref.Get();
+        if (!c || c->_destroyRequested) continue;
+        c->_destroyRequested = true;
+        _routines.StopAllFor(c);
+        if (c->_activatedNotified) {
+            c->_activatedNotified = false;
+            c->OnDeactivated();
+        }
+        if (c->_created) c->OnDestroyed();
+        Unregister(c);
+        if (ref) {
+            auto& list = c->_gameObject->_components;
+            std::erase_if(list, [c](auto& u) { return u.get() == c; });
+        }
+    }
+}
+
+void Engine::CompactRegistry() {
+    if (_iterating > 0 || _liveComponents == _components.size()) return;
+    if (_components.size() < 64 || _liveComponents * 2 > _components.size()) {
+        // Compacting only when holes dominate keeps indices stable most frames.
+        if (_components.size() - _liveComponents < 64) return;
+    }
+    size_t w = 0;
+    for (size_t r = 0; r < _components.size(); ++r) {
+        if (Component* c = _components[r]) {
+            c->_registryIndex = static_cast<int>(w);
+            _components[w++] = c;
+        }
+    }
+    _components.resize(w);
+}
+
+void Engine::SendAppPause(bool paused) {
+    ForEachLive([paused](Component& c) { c.OnAppPause(paused); });
+}
+
+void Engine::SendAppFocus(bool focused) {
+    ForEachLive([focused](Component& c) { c.OnAppFocus(focused); });
+}
+
+void Engine::SendAppQuit() {
+    ForEachLive([](Component& c) { c.OnAppQuit(); });
+}
+
+}  // namespace platform

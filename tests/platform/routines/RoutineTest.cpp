@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+
+using namespace platform;
+
+namespace {
+struct Host : Component {};
+
+struct RoutineTest : ::testing::Test {
+    Engine engine;
+    Host& host = GameObject::Create("host").AddComponent<Host>();
+    std::vector<std::string> log;
+};
+
+Routine Steps(std::vector<std::string>* log) {
+    log->push_back("first");
+    co_yield nullptr;
+    log->push_back("second");
+    co_yield NextFrame{};
+    log->push_back("third");
+}
+
+Routine Wait(std::vector<std::string>* log, bool realtime, float seconds) {
+    if (realtime)
+        co_yield WaitSecondsRealtime{seconds};
+    else
+        co_yield WaitSeconds{seconds};
+    log->push_back("done");
+}
+
+struct Panel {
+    Routine CloseAndDo() { co_return; }
+};
+}  // namespace
+
+TEST_F(RoutineTest, FirstStepRunsInsideStartThenOneStepPerFrame) {
+    auto h = host.StartRoutine(Steps(&log));
+    EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(log.back(), "second");
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(log.back(), "third");
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(h.Status(), RoutineStatus::Completed);
+}
+
+TEST_F(RoutineTest, WaitSecondsFollowsTheTimeScaleAndRealtimeDoesNot) {
+    std::vector<std::string> game, real;
+    host.StartRoutine(Wait(&game, false, 1.0f));
+    host.StartRoutine(Wait(&real, true, 1.0f));
+    Time::SetTimeScale(0.5f);
+    engine.RunFor(1.05f, 0.05f);
+    EXPECT_TRUE(game.empty());
+    EXPECT_EQ(real.size(), 1u);
+    engine.RunFor(1.0f, 0.05f);
+    EXPECT_EQ(game.size(), 1u);
+}
+
+TEST_F(RoutineTest, ZeroSecondWaitResumesOnTheNextFrame) {
+    host.StartRoutine(Wait(&log, false, 0.0f));
+    EXPECT_TRUE(log.empty());
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(RoutineTest, PhysicsStepWaitResumesAfterTheStep) {
+    struct StepProbe : Component {
+        std::vector<std::string>* log;
+        explicit StepProbe(std::vector<std::string>* l) : log(l) {}
+        void OnPhysicsStep() override { log->push_back("step"); }
+    };
+    GameObject::Create("probe").AddComponent<StepProbe>(&log);
+    auto body = [](std::vector<std::string>* log) -> Routine {
+        co_yield PhysicsStep{};
+        log->push_back("resumed");
+    };
+    host.StartRoutine(body(&log));
+    Time::SetTimeScale(0.0f);
+    engine.RunFrame(0.05f);
+    EXPECT_TRUE(log.empty());  // no step, no resume
+    Time::SetTimeScale(1.0f);
+    engine.RunFrame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"step", "resumed"}));
+}
+
+TEST_F(RoutineTest, EndOfFrameResumesInTheSameFrame) {
+    auto body = [](std::vector<std::string>* log) -> Routine {
+        co_yield EndOfFrame{};
+        log->push_back("end");
+        co_yield EndOfFrame{};
+        log->push_back("end2");
+    };
+    host.StartRoutine(body(&log));
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(log, (std::vector<std::string>{"end"}));
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(RoutineTest, WaitUntilAndCustomWaitObjects) {
+    bool flag = false;
+    struct Gate : CustomWait {
+        bool open = false;
+        bool KeepWaiting() const override { return !open; }
+    };
+    auto gate = std::make_shared<Gate>();
+    auto body = [](std::vector<std::string>* log, bool* flag, std::shared_ptr<Gate> gate) -> Routine {
+        co_yield WaitUntil{[flag] { return *flag; }};
+        log->push_back("flag");
+        co_yield gate;
+        log->push_back("gate");
+    };
+    host.StartRoutine(body(&log, &flag, gate));
+    engine.RunFor(0.1f);
+    EXPECT_TRUE(log.empty());
+    flag = true;
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(log, (std::vector<std::string>{"flag"}));
+    gate->open = true;
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(log.back(), "gate");
+}
+
+TEST_F(RoutineTest, NestedRoutineIsWaitedFor) {
+    auto child = [](std::vector<std::string>* log) -> Routine {
+        log->push_back("child start");
+        co_yield WaitSeconds{0.5f};
+        log->push_back("child end");
+    };
+    auto parent = [child](std::vector<std::string>* log) -> Routine {
+        co_yield child(log);
+        log->push_back("parent after");
+        co_yield child(log);
+        log->push_back("parent end");
+    };
+    host.StartRoutine(parent(&log));
+    EXPECT_EQ(log, (std::vector<std::string>{"child start"}));
+    engine.RunFor(0.6f, 0.05f);
+    EXPECT_EQ(log, (std::vector<std::string>{"child start", "child end", "parent after", "child start"}));
+    engine.RunFor(0.6f, 0.05f);
+    EXPECT_EQ(log.back(), "parent end");
+}
+
+TEST_F(RoutineTest, DeactivatingOrDestroyingTheHostStopsItsRoutines) {
+    auto forever = [](int* n) -> Routine {
+        for (;;) {
+            ++*n;
+            co_yield nullptr;
+        }
+    };
+    int a = 0, b = 0;
+    auto ha = host.StartRoutine(forever(&a));
+    engine.RunFrame(0.01f);
+    host.gameObject().SetActive(false);
+    engine.RunFor(0.1f);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(ha.Status(), RoutineStatus::Stopped);
+
+    auto& other = GameObject::Create("other").AddComponent<Host>();
+    auto hb = other.StartRoutine(forever(&b));
+    GameObject::Destroy(&other.gameObject());
+    engine.RunFor(0.1f);
+    EXPECT_EQ(b, 2);  // the start and the destroying frame
+    EXPECT_FALSE(hb.IsRunning());
+    // An inactive host starts nothing.
+    EXPECT_FALSE(host.StartRoutine(forever(&a)).IsRunning());
+}
+
+TEST_F(RoutineTest, StoppingFromInsideTheBodyAndEndedCallbacks) {
+    RoutineHandle self;
+    auto body = [](RoutineHandle* self, Host* host, std::vector<std::string>* log) -> Routine {
+        co_yield nullptr;
+        host->StopRoutine(*self);
+        log->push_back("after stop");  // still finishes this step
+        co_yield nullptr;
+        log->push_back("never");
+    };
+    self = host.StartRoutine(body(&self, &host, &log));
+    bool stopped = false;
+    self.OnEnded([&](bool s) { stopped = s; });
+    engine.RunFor(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"after stop"}));
+    EXPECT_TRUE(stopped);
+}
+
+TEST_F(RoutineTest, IdentityNamesTheDeclaringClassAndRoutine) {
+    Panel p;
+    Routine r = p.CloseAndDo();
+    EXPECT_EQ(r.Identity().declaringType, "Panel");
+    EXPECT_EQ(r.Identity().name, "CloseAndDo");
+    Routine l = [](std::vector<std::string>*) -> Routine { co_return; }(&log);
+    EXPECT_EQ(l.Identity().declaringType, "");
+    Routine free = Steps(&log);
+    EXPECT_EQ(free.Identity().declaringType, "");
+    EXPECT_EQ(free.Identity().name, "Steps");
+    EXPECT_EQ(r.Named("Other", "Thing").Identity().declaringType, "Other");
+}
+
+TEST_F(RoutineTest, ExceptionInABodyIsLoggedAndEndsTheRoutine) {
+    LogCapture capture;
+    auto body = []() -> Routine {
+        co_yield nullptr;
+        throw std::runtime_error("boom");
+    };
+    auto h = host.StartRoutine(body());
+    engine.RunFrame(0.01f);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_TRUE(capture.Contains(LogChannel::Error, "boom"));
+}

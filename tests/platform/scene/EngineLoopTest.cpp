@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+
+using namespace platform;
+
+namespace {
+struct Counter : Component {
+    int steps = 0, frames = 0;
+    void OnPhysicsStep() override { ++steps; }
+    void OnFrame() override { ++frames; }
+};
+}  // namespace
+
+TEST(EngineLoop, FixedStepsFollowGameTimeAndStopAtTimeScaleZero) {
+    Engine engine;
+    auto& c = GameObject::Create("c").AddComponent<Counter>();
+    engine.RunFor(1.0f, 0.01f);
+    EXPECT_EQ(c.steps, 50);
+    EXPECT_EQ(c.frames, 100);
+    Time::SetTimeScale(0.0f);
+    engine.RunFor(1.0f, 0.01f);
+    EXPECT_EQ(c.steps, 50);
+    EXPECT_NEAR(Time::unscaledTime(), 2.0, 1e-4);
+    EXPECT_NEAR(Time::time(), 1.0, 1e-4);
+    Time::SetTimeScale(2.0f);
+    engine.RunFrame(0.1f);  // 0.2 s of game time owes ten steps at once
+    EXPECT_EQ(c.steps, 60);
+}
+
+TEST(EngineLoop, FrameDeltaIsClamped) {
+    Engine engine;
+    auto& c = GameObject::Create("c").AddComponent<Counter>();
+    engine.RunFrame(5.0f);
+    EXPECT_NEAR(Time::unscaledDeltaTime(), 0.333f, 1e-6);
+    EXPECT_EQ(c.steps, 16);
+}
+
+TEST(EngineLoop, StagesRunInFrameOrder) {
+    Engine engine;
+    std::vector<std::string> order;
+    struct Probe : Component {
+        std::vector<std::string>* order;
+        explicit Probe(std::vector<std::string>* o) : order(o) {}
+        void OnPhysicsStep() override { order->push_back("step"); }
+        void OnFrame() override { order->push_back("frame"); }
+    };
+    GameObject::Create("p").AddComponent<Probe>(&order);
+    engine.AddHook(FrameStage::PhysicsSimulation, [&] { order.push_back("simulate"); });
+    engine.AddHook(FrameStage::Input, [&] { order.push_back("input"); });
+    engine.AddHook(FrameStage::Tweens, [&] { order.push_back("tweens"); });
+    engine.AddHook(FrameStage::Network, [&] { order.push_back("network"); });
+    engine.AddHook(FrameStage::Render, [&] { order.push_back("render"); });
+    engine.RunFrame(0.02f);
+    EXPECT_EQ(order, (std::vector<std::string>{"step", "simulate", "input", "frame", "tweens", "network", "render"}));
+}
+
+TEST(EngineLoop, TimeScaleChangesAreAnnounced) {
+    Engine engine;
+    std::vector<float> seen;
+    ScopedConnection c = Time::TimeScaleChanged().Subscribe([&](float v) { seen.push_back(v); });
+    Time::SetTimeScale(0.5f);
+    Time::SetTimeScale(0.5f);
+    Time::SetTimeScale(1.0f);
+    EXPECT_EQ(seen, (std::vector<float>{0.5f, 1.0f}));
+}
+
+TEST(EngineLoop, PauseFocusAndQuitReachActiveComponents) {
+    Engine engine;
+    struct App : Component {
+        std::vector<std::string> seen;
+        void OnAppPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+        void OnAppFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+        void OnAppQuit() override { seen.push_back("quit"); }
+    };
+    auto& a = GameObject::Create("a").AddComponent<App>();
+    engine.RunFrame(0.01f);
+    engine.SendAppPause(true);
+    engine.SendAppFocus(false);
+    engine.SendAppQuit();
+    EXPECT_EQ(a.seen, (std::vector<std::string>{"pause", "blur", "quit"}));
+}
