@@ -30,3 +30,7 @@ endif()
 add_library(inkstride_imgui INTERFACE)
 target_include_directories(inkstride_imgui SYSTEM INTERFACE /usr/include/imgui /usr/include/imgui/backends)
 target_link_libraries(inkstride_imgui INTERFACE /usr/lib/x86_64-linux-gnu/libimgui.a)
+
+# Debian's cpp-httplib is a compiled library; its pkg-config flags carry the feature defines of
+# its build (OpenSSL among them), so every user compiles the header with them.
+pkg_check_modules(INKSTRIDE_HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)

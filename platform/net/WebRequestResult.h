@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// What a finished web request gave back.
+struct WebRequestResult {
+    // HTTP status of the answer; 0 when no answer came.
+    long status = 0;
+    std::string body;
+    // The transport's error text; empty when the exchange completed (whatever the status).
+    std::string error;
+
+    // No transport error and a 2xx status.
+    bool ok() const { return error.empty() && status >= 200 && status < 300; }
+};
+
+}  // namespace platform
