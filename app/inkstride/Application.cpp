@@ -1,0 +1,83 @@
+#include "app/inkstride/Application.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/screen/Screen.h"
+
+namespace app {
+
+namespace {
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+// One frame of 1/60 s per loop turn: simulations and soaks run as fast as the machine allows.
+class FastClock final : public platform::Clock {
+public:
+    double Now() const override { return _now; }
+    void Tick() { _now += 1.0 / 60.0; }
+
+private:
+    double _now = 0;
+};
+}  // namespace
+
+Application::Application(Options options) : _options(std::move(options)) {}
+
+Application::~Application() {
+    _engine.reset();
+    platform::Prefs::Close();
+}
+
+void Application::RequestStop() { g_stop = true; }
+
+bool Application::Setup() {
+    platform::Random::Seed(_options.seed ? *_options.seed : std::random_device{}());
+    try {
+        platform::Prefs::Open(_options.dataDir);
+    } catch (const std::exception& e) {
+        platform::Log::Error(e.what());
+        return false;
+    }
+    if (_options.fast)
+        _engine = std::make_unique<platform::Engine>(std::make_unique<FastClock>());
+    else
+        _engine = std::make_unique<platform::Engine>(std::make_unique<platform::MonotonicClock>());
+    return true;
+}
+
+void Application::Pace(double frameStart) {
+    if (_options.fast) {
+        static_cast<FastClock&>(_engine->clock()).Tick();
+        return;
+    }
+    int fps = platform::Screen::targetFrameRate();
+    if (fps <= 0) return;
+    double budget = 1.0 / fps;
+    double elapsed = _engine->clock().Now() - frameStart;
+    if (elapsed < budget) std::this_thread::sleep_for(std::chrono::duration<double>(budget - elapsed));
+}
+
+int Application::Run() {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (!Setup()) return 1;
+
+    while (!g_stop && !_engine->QuitRequested()) {
+        double start = _engine->clock().Now();
+        _engine->Frame();
+        ++_framesRun;
+        if (_options.frames && _framesRun >= *_options.frames) break;
+        Pace(start);
+    }
+    _engine->SendAppQuit();
+    return _engine->ExitCode();
+}
+
+}  // namespace app
