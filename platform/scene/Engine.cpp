@@ -16,6 +16,7 @@ Engine::Engine(std::unique_ptr<Clock> clock) {
     _clock = std::move(clock);
     _lastReal = _clock->Now();
     Time::Reset();
+    TweenManager::SetCurrent(&_tweens);
 }
 
 Engine::~Engine() {
@@ -23,6 +24,7 @@ Engine::~Engine() {
     _routines.StopAll();
     _scene.DestroyAll();
     _routines.StopAll();
+    if (TweenManager::Current() == &_tweens) TweenManager::SetCurrent(nullptr);
     _current = nullptr;
 }
 
@@ -145,6 +147,7 @@ void Engine::Frame() {
     FlushBegin();
     ForEachLive([](Component& c) { c.OnFrame(); });
     _routines.ResumeFrame();
+    _tweens.Update(t.deltaTime, t.unscaledDeltaTime);
     RunHooks(FrameStage::Tweens);
     RunHooks(FrameStage::Network);
     RunHooks(FrameStage::Render);

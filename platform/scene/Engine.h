@@ -8,6 +8,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Time.h"
+#include "platform/tween/TweenManager.h"
 
 namespace platform {
 
@@ -36,6 +37,7 @@ public:
     Scene& scene() { return _scene; }
     RoutineScheduler& Routines() { return _routines; }
     Clock& clock() { return *_clock; }
+    TweenManager& Tweens() { return _tweens; }
 
     // Advances a manual clock by dt (ignored for other clocks) and runs one frame.
     void RunFrame(float dt);
@@ -96,6 +98,7 @@ private:
     double _accumulator = 0;
     Scene _scene;
     RoutineScheduler _routines;
+    TweenManager _tweens;  // destroyed before the scene: dropped tweens run no callbacks
     std::vector<Component*> _components;  // registry in creation order; null holes compacted later
     std::vector<Ref<Component>> _pendingBegin;
     size_t _liveComponents = 0;

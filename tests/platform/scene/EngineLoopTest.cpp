@@ -84,3 +84,23 @@ TEST(EngineLoop, PauseFocusAndQuitReachActiveComponents) {
     engine.SendAppQuit();
     EXPECT_EQ(a.seen, (std::vector<std::string>{"pause", "blur", "quit"}));
 }
+
+#include "platform/scene/TransformTweens.h"
+#include "platform/tween/Tweens.h"
+
+TEST(EngineLoop, TweensAdvanceInTheFrameAndDieWithTheirObject) {
+    Engine engine;
+    GameObject& go = GameObject::Create("t");
+    DOMove(go.transform(), {10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+    Tween real = DOScale(go.transform(), 2.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
+    engine.RunFrame(0.0f);  // a tween first moves in the frame after its creation
+    Time::SetTimeScale(0.0f);
+    engine.RunFor(0.5f, 0.05f);
+    EXPECT_NEAR(go.transform().Position().x, 0.0f, 1e-4f);  // game time stands still
+    EXPECT_NEAR(go.transform().LocalScale().x, 1.5f, 1e-3f);
+    EXPECT_TRUE(platform::Tweens::IsTweening(&go.transform()));
+    GameObject::Destroy(&go);
+    engine.RunFrame(0.05f);
+    engine.RunFrame(0.05f);
+    EXPECT_FALSE(real.IsActive());
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+// Internal: the tween objects behind the handles. No promises to other layers.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/tween/Ease.h"
+#include "platform/tween/TweenTypes.h"
+
+namespace platform {
+class TweenManager;
+}
+
+namespace platform::internal {
+
+// Held by shared pointer so a callback may replace or outlive itself while it runs.
+using Callback = std::shared_ptr<const std::function<void()>>;
+
+inline Callback MakeCallback(std::function<void()> fn) {
+    return fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr;
+}
+
+struct EaseSpec {
+    Ease ease = Ease::OutQuad;
+    float overshootOrAmplitude = kDefaultEaseOvershoot;
+    float period = 0.0f;
+    std::shared_ptr<const std::function<float(float)>> curve;
+
+    float Evaluate(float t) const {
+        if (curve) return (*curve)(t);
+        if (ease == Ease::Linear) return t;
+        return EvaluateEase(ease, t, overshootOrAmplitude, period);
+    }
+};
+
+// Shared timing of tweens and sequences: delay, loops, direction, callbacks and the state
+// machine. A top-level core is advanced by its manager; a nested one by its parent sequence.
+//
+// Time within the core: `_loop` is the index of the loop being played and `_pos` the time
+// within it, in [0, duration]; `_atLoopEnd` marks that the loop's end has been reached (the
+// end of loop k is kept as (k, duration) until time moves into loop k + 1).
+class TweenCore {
+public:
+    struct Options {
+        int loops = 1;  // -1 = infinite
+        LoopType loopType = LoopType::Restart;
+        float delay = 0.0f;
+        float timeScale = 1.0f;
+        bool realTime = false;
+        bool autoKill = true;
+        const void* target = nullptr;
+        std::weak_ptr<const void> link;
+        bool linked = false;
+        EaseSpec ease;
+        Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+    };
+    Options options;
+
+    TweenCore(double duration, Ease defaultEase);
+    virtual ~TweenCore() = default;
+    TweenCore(const TweenCore&) = delete;
+    TweenCore& operator=(const TweenCore&) = delete;
+
+    TweenState State() const { return _state; }
+    bool IsKilled() const { return _state == TweenState::Killed; }
+    bool HasStarted() const { return _started; }
+    // True once any time has been spent on it (delay included): it can no longer be nested.
+    bool HasBeenUpdated() const { return _everUpdated || _started; }
+    TweenCore* Parent() const { return _parent; }
+    void SetParent(TweenCore* parent) { _parent = parent; }
+    TweenManager* Manager() const { return _manager; }
+    void SetManager(TweenManager* manager) { _manager = manager; }
+    virtual bool IsSequence() const { return false; }
+    // Whether `other` is this core or one of its ancestors.
+    bool IsSelfOrAncestor(const TweenCore* other) const;
+
+    double LoopDuration() const { return _duration; }
+    // Loops times the loop duration, excluding the delay; infinity for infinite loops.
+    double FullDuration() const;
+    // Delay plus the finite duration: the span this core covers inside a sequence.
+    double Footprint() const;
+    double Elapsed(bool includeLoops) const;
+    double ElapsedPercentage(bool includeLoops) const;
+    int CompletedLoops() const { return _loop + (_atLoopEnd ? 1 : 0); }
+
+    // Driven by the manager: `delta` is the clock's delta before this core's time scale.
+    void Advance(float delta);
+
+    // Control of a top-level core.
+    void Kill(bool complete);
+    void KillSilently();
+    bool Complete();
+    void Pause();
+    void Play();
+    void Restart(bool includeDelay);
+    void Goto(double time, bool andPlay);
+
+    // Driven by the parent sequence: `local` is the time since the core's slot began (delay
+    // included). Moving forward plays with callbacks (when `fire`), moving back is silent.
+    void ChildGoto(double local, bool forward, bool fire);
+
+    // Tween-only settings; sequences ignore them.
+    virtual void SetRelative(bool) {}
+    virtual void SetSnapping(bool) {}
+    virtual void ApplyFrom(bool /*relative*/) {}
+
+protected:
+    // Captures start values the first time the core starts.
+    virtual void Startup() {}
+    // Plays the current loop up to `pos` seconds into it (`progress` in [0, 1] of the loop).
+    // `fresh`: the loop has just begun at its start. `last`: no later stretch follows in this move.
+    virtual void PlayCycle(double pos, double progress, bool fresh, bool fire, bool last) = 0;
+    // Places the core at `pos` (`progress`) of the current loop without callbacks.
+    virtual void ApplySilently(double pos, double progress) = 0;
+    // A loop after the first has just begun.
+    virtual void BeginLoop() {}
+    // The core was killed; nested cores die with it.
+    virtual void OnKilled() {}
+
+    bool Backward() const { return options.loopType == LoopType::Yoyo && (_loop % 2) == 1; }
+    // Progress mirrored for the backward loops of a yoyo.
+    double Directed(double progress) const { return Backward() ? 1.0 - progress : progress; }
+    uint64_t Epoch() const { return _epoch; }
+    bool Aborted(uint64_t epoch) const { return _state == TweenState::Killed || _epoch != epoch; }
+    bool LinkAlive() const { return !options.linked || !options.link.expired(); }
+    static void Invoke(const Callback& cb) {
+        if (!cb) return;
+        Callback keep = cb;
+        (*keep)();
+    }
+    double Total() const { return _loop * _duration + _pos; }
+
+    double _duration;
+    int _loop = 0;
+
+private:
+    // Plays forward to `total` (time after the delay). Returns true when this move completed it.
+    bool GotoForward(double total, bool fire);
+    // Places the core at `total` without callbacks, in either direction.
+    void SetTotalSilently(double total);
+
+    TweenState _state = TweenState::Running;
+    double _pos = 0.0;
+    double _elapsedDelay = 0.0;
+    bool _atLoopEnd = false;
+    bool _fresh = true;
+    bool _started = false;
+    bool _startNotified = false;
+    bool _everUpdated = false;
+    // Bumped by every jump and kill, so a move interrupted from one of its callbacks stops.
+    uint64_t _epoch = 0;
+    TweenCore* _parent = nullptr;
+    TweenManager* _manager = nullptr;
+};
+
+}  // namespace platform::internal
