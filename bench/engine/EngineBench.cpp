@@ -1,0 +1,98 @@
+// Frame cost of the engine loop against plain loops doing the same number of virtual calls.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/tween/Tween.h"
+
+using namespace platform;
+
+namespace {
+struct Idle : Component {};
+
+struct Virtual {
+    virtual ~Virtual() = default;
+    virtual void OnFrame() { ++calls; }
+    virtual void OnPhysicsStep() { ++calls; }
+    int calls = 0;
+};
+struct VirtualA : Virtual {};
+struct VirtualB : Virtual {
+    void OnFrame() override { calls += 2; }
+};
+
+// Out of line and of two types, so the compiler cannot devirtualise the baseline loops.
+[[gnu::noinline]] std::unique_ptr<Virtual> MakeVirtual(int i) {
+    if (i % 2) return std::make_unique<VirtualB>();
+    return std::make_unique<VirtualA>();
+}
+
+// 1,000 objects with three idle components; one frame of 1/60 s (no physics step owed on most).
+void BM_EngineFrame1000Objects(benchmark::State& state) {
+    Engine engine;
+    Time::SetFixedDeltaTime(1.0f / 60.0f);
+    for (int i = 0; i < 1000; ++i) {
+        GameObject& go = GameObject::Create("o");
+        go.AddComponent<Idle>();
+        go.AddComponent<Idle>();
+        go.AddComponent<Idle>();
+    }
+    engine.RunFrame(1.0f / 60.0f);
+    for (auto _ : state) engine.RunFrame(1.0f / 60.0f);
+    state.counters["components"] = 3000;
+}
+BENCHMARK(BM_EngineFrame1000Objects)->Unit(benchmark::kMicrosecond);
+
+// The same number of virtual calls as one frame above: a step and a frame callback per component.
+void BM_PlainVirtualCalls3000x2(benchmark::State& state) {
+    std::vector<std::unique_ptr<Virtual>> items;
+    for (int i = 0; i < 3000; ++i) items.push_back(MakeVirtual(i));
+    for (auto _ : state) {
+        for (auto& v : items) v->OnPhysicsStep();
+        for (auto& v : items) v->OnFrame();
+        benchmark::DoNotOptimize(items.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainVirtualCalls3000x2)->Unit(benchmark::kMicrosecond);
+
+Routine Forever() {
+    for (;;) co_yield nullptr;
+}
+
+void BM_Resume1000Routines(benchmark::State& state) {
+    Engine engine;
+    auto& host = GameObject::Create("host").AddComponent<Idle>();
+    for (int i = 0; i < 1000; ++i) host.StartRoutine(Forever());
+    for (auto _ : state) engine.Routines().ResumeFrame(), Time::Mutable().frameCount++;
+}
+BENCHMARK(BM_Resume1000Routines)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainVirtualCalls1000(benchmark::State& state) {
+    std::vector<std::unique_ptr<Virtual>> items;
+    for (int i = 0; i < 1000; ++i) items.push_back(MakeVirtual(i));
+    for (auto _ : state) {
+        for (auto& v : items) v->OnFrame();
+        benchmark::DoNotOptimize(items.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainVirtualCalls1000)->Unit(benchmark::kMicrosecond);
+
+void BM_Update1000Tweens(benchmark::State& state) {
+    Engine engine;
+    std::vector<float> values(1000);
+    for (auto& v : values) {
+        float* p = &v;
+        Tween::To([p] { return *p; }, [p](float x) { *p = x; }, 1.0f, 1.0f).SetLoops(-1);
+    }
+    engine.Tweens().Update(0.0f, 0.0f);
+    for (auto _ : state) engine.Tweens().Update(1.0f / 60.0f, 1.0f / 60.0f);
+}
+BENCHMARK(BM_Update1000Tweens)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+BENCHMARK_MAIN();
