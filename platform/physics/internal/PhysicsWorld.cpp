@@ -1,0 +1,402 @@
+#include "platform/physics/internal/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/QuadCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+
+namespace platform {
+
+namespace {
+
+// Rays and sweeps longer than this are cut short: Bullet works in floats.
+constexpr float kMaxQueryDistance = 10000.0f;
+
+btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+Vector3 Abs(Vector3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+
+bool IsTriggerObject(const btCollisionObject* o) {
+    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+bool IsStaticObject(const btCollisionObject* o) {
+    return (o->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT) != 0;
+}
+bool IsDynamicObject(const btCollisionObject* o) { return !o->isStaticOrKinematicObject(); }
+
+// Which broadphase pairs Bullet tracks: dynamic bodies against everything (contacts), and trigger
+// volumes against movers and bodies (entries). Static and kinematic scenery never pair up.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (IsDynamicObject(a) || IsDynamicObject(b)) return true;
+        if (IsTriggerObject(a) || IsTriggerObject(b)) return !IsStaticObject(a) || !IsStaticObject(b);
+        return false;
+    }
+};
+
+// Nearest hit on the mask, never a trigger.
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+    ClosestRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0 &&
+               !IsTriggerObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+};
+
+struct AllRay : btCollisionWorld::AllHitsRayResultCallback {
+    AllRay(const btVector3& from, const btVector3& to) : AllHitsRayResultCallback(from, to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0 &&
+               !IsTriggerObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+};
+
+struct WorldSlot {
+    Engine* engine = nullptr;
+    std::weak_ptr<PhysicsWorld> world;
+};
+WorldSlot& Slot() {
+    static WorldSlot slot;
+    return slot;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() {
+    _config = std::make_unique<btDefaultCollisionConfiguration>();
+    _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _broadphase = std::make_unique<btDbvtBroadphase>();
+    _filter = std::make_unique<PairFilter>();
+    _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
+    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                       _config.get());
+    _world->setGravity(ToBt(_gravity));
+    // Scenery does not move by itself: its bounds are refreshed when its transform moves.
+    _world->setForceUpdateAllAabbs(false);
+    std::fill(std::begin(_layerMask), std::end(_layerMask), 0xFFFFFFFFu);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Colliders still registered (teardown without callbacks) just lose their Bullet objects.
+    for (Collider* c : _colliders) {
+        _world->removeCollisionObject(c->_object.get());
+        c->_worldIndex = -1;
+        c->_object.reset();
+        c->_shape = {};
+        c->_body = nullptr;
+    }
+    _colliders.clear();
+}
+
+PhysicsWorld& PhysicsWorld::Current() {
+    Engine& engine = Engine::Get();
+    WorldSlot& slot = Slot();
+    if (auto existing = slot.world.lock(); existing && slot.engine == &engine) return *existing;
+    auto world = std::make_shared<PhysicsWorld>();
+    // The hook owns the world: it dies with the engine's hooks, after the scene has been torn down.
+    engine.AddHook(FrameStage::PhysicsSimulation, [world] { world->Step(Time::fixedDeltaTime()); });
+    slot.engine = &engine;
+    slot.world = world;
+    return *world;
+}
+
+PhysicsWorld* PhysicsWorld::Existing() {
+    WorldSlot& slot = Slot();
+    auto world = slot.world.lock();
+    return world && slot.engine == Engine::Current() ? world.get() : nullptr;
+}
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c._worldIndex >= 0) return;
+    c._world = weak_from_this();
+    c._worldIndex = static_cast<int>(_colliders.size());
+    _colliders.push_back(&c);
+    AddToBullet(c);
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (c._worldIndex < 0) return;
+    RemoveFromBullet(c);
+    size_t index = static_cast<size_t>(c._worldIndex);
+    _colliders[index] = _colliders.back();
+    _colliders[index]->_worldIndex = static_cast<int>(index);
+    _colliders.pop_back();
+    c._worldIndex = -1;
+    // Its trigger contacts lapse at the next step unless it is back by then (placed and re-enabled
+    // within one step does not count as a new entry).
+}
+
+void PhysicsWorld::Rebuild(Collider& c) {
+    if (c._worldIndex < 0) return;
+    RemoveFromBullet(c);
+    AddToBullet(c);
+}
+
+void PhysicsWorld::AddToBullet(Collider& c) {
+    const Transform& t = c.transform();
+    Vector3 scale = Abs(t.LossyScale());
+    c._shape = c.CreateShape(scale);
+    c._shapeScale = scale;
+    c._syncedVersion = t.Version();
+    btCollisionShape* shape = c._shape.shape.get();
+
+    Vector3 position;
+    Quaternion rotation;
+    c.ShapePose(position, rotation);
+    btTransform pose(ToBt(rotation), ToBt(position));
+
+    const int layer = c.gameObject().Layer() & 31;
+    c._layer = c.gameObject().Layer();
+    const int group = static_cast<int>(1u << layer);
+    const int mask = static_cast<int>(_layerMask[layer]);
+
+    RigidBody* rb = c.AttachedRigidbody();
+    c._body = rb;
+    if (rb) {
+        bool kinematic = rb->_isKinematic;
+        btScalar mass = kinematic ? 0.0f : std::max(rb->_mass, 1e-4f);
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = pose;
+        auto body = std::make_unique<btRigidBody>(info);
+        int flags = body->getCollisionFlags();
+        if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (c._isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body->setCollisionFlags(flags);
+        if (!rb->_useGravity) {
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(btVector3(0, 0, 0));
+        }
+        if (!kinematic) {
+            body->setLinearVelocity(ToBt(rb->_linearVelocity));
+            body->setAngularVelocity(ToBt(rb->_angularVelocity));
+        }
+        body->setUserPointer(&c);
+        _world->addRigidBody(body.get(), group, mask);
+        c._object = std::move(body);
+    } else {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shape);
+        object->setWorldTransform(pose);
+        int flags = c.IsMover() ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        if (c._isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        object->setCollisionFlags(flags);
+        // Movers stay awake so their trigger contacts are always evaluated; scenery sleeps.
+        object->forceActivationState(c.IsMover() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        object->setUserPointer(&c);
+        _world->addCollisionObject(object.get(), group, mask);
+        c._object = std::move(object);
+    }
+}
+
+void PhysicsWorld::RemoveFromBullet(Collider& c) {
+    if (!c._object) return;
+    if (auto* body = btRigidBody::upcast(c._object.get())) {
+        if (c._body && !body->isStaticOrKinematicObject()) {
+            c._body->_linearVelocity = FromBt(body->getLinearVelocity());
+            c._body->_angularVelocity = FromBt(body->getAngularVelocity());
+        }
+        _world->removeRigidBody(body);
+    } else {
+        _world->removeCollisionObject(c._object.get());
+    }
+    c._object.reset();
+    c._shape = {};
+    c._body = nullptr;
+}
+
+void PhysicsWorld::SyncCollider(Collider& c) {
+    const Transform& t = c.transform();
+    uint64_t version = t.Version();
+    if (!c._object) return;
+    if (c._layer != c.gameObject().Layer()) {
+        Rebuild(c);
+        return;
+    }
+    if (version == c._syncedVersion) return;
+    Vector3 scale = Abs(t.LossyScale());
+    if ((scale - c._shapeScale).sqrMagnitude() > 1e-12f) {
+        Rebuild(c);
+        return;
+    }
+    c._syncedVersion = version;
+    Vector3 position;
+    Quaternion rotation;
+    c.ShapePose(position, rotation);
+    btTransform pose(ToBt(rotation), ToBt(position));
+    btCollisionObject* object = c._object.get();
+    object->setWorldTransform(pose);
+    if (auto* body = btRigidBody::upcast(object)) {
+        body->setInterpolationWorldTransform(pose);
+        if (!body->isStaticObject()) body->activate(true);
+    }
+    _world->updateSingleAabb(object);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    _syncedFrame = Time::frameCount();
+    _syncedStep = _stepCount;
+    // A rebuild may reorder nothing (it keeps the slot), so plain indexing is safe.
+    for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
+}
+
+void PhysicsWorld::SetGravity(Vector3 g) {
+    _gravity = g;
+    _world->setGravity(ToBt(g));
+    for (Collider* c : _colliders)
+        if (auto* body = btRigidBody::upcast(c->_object.get()); body && c->_body && c->_body->_useGravity) {
+            body->setGravity(ToBt(g));
+            body->activate(true);
+        }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    uint32_t bitA = 1u << a, bitB = 1u << b;
+    if (ignore) {
+        _layerMask[a] &= ~bitB;
+        _layerMask[b] &= ~bitA;
+    } else {
+        _layerMask[a] |= bitB;
+        _layerMask[b] |= bitA;
+    }
+    // Proxies carry their masks: re-adding them is the simple way to refresh every pair.
+    for (Collider* c : _colliders) Rebuild(*c);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (_layerMask[a] & (1u << b)) == 0;
+}
+
+RaycastHit PhysicsWorld::MakeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
+                                 float distance) const {
+    RaycastHit hit;
+    hit.point = FromBt(point);
+    hit.normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
+    hit.distance = distance;
+    hit.collider = static_cast<Collider*>(object->getUserPointer());
+    if (auto* quad = dynamic_cast<const QuadCollider*>(hit.collider)) {
+        Vector3 local = FromBt(object->getWorldTransform().invXform(point));
+        Vector3 s = hit.collider->_shapeScale;
+        local = {s.x > 0 ? local.x / s.x : 0, s.y > 0 ? local.y / s.y : 0, 0};
+        hit.textureCoord = quad->TextureCoordAt(local);
+    }
+    return hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask) {
+    Vector3 dir = direction.normalized();
+    if (dir == Vector3::zero() || !(maxDistance > 0)) return std::nullopt;
+    SyncIfStale();
+    float length = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    ClosestRay cb(from, to);
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = static_cast<int>(mask.value);
+    _world->rayTest(from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    return MakeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length);
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                                 LayerMask mask) {
+    std::vector<RaycastHit> hits;
+    Vector3 dir = direction.normalized();
+    if (dir == Vector3::zero() || !(maxDistance > 0)) return hits;
+    SyncIfStale();
+    float length = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    AllRay cb(from, to);
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = static_cast<int>(mask.value);
+    _world->rayTest(from, to, cb);
+    for (int i = 0; i < cb.m_collisionObjects.size(); ++i)
+        hits.push_back(MakeHit(cb.m_collisionObjects[i], cb.m_hitPointWorld[i], cb.m_hitNormalWorld[i],
+                               cb.m_hitFractions[i] * length));
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+void PhysicsWorld::Step(float dt) {
+    SyncTransforms();
+    _world->stepSimulation(dt, 0, dt);
+    for (size_t i = 0; i < _colliders.size(); ++i) {
+        Collider& c = *_colliders[i];
+        auto* body = btRigidBody::upcast(c._object.get());
+        if (!body || body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        const btTransform& pose = body->getWorldTransform();
+        Quaternion rotation = FromBt(pose.getRotation());
+        Transform& t = c.transform();
+        Vector3 offset = rotation * Vector3::Scale(c._center, t.LossyScale());
+        t.SetPositionAndRotation(FromBt(pose.getOrigin()) - offset, rotation);
+        c._syncedVersion = t.Version();
+    }
+    DetectVolumes();
+    ++_stepCount;
+}
+
+void PhysicsWorld::DetectVolumes() {
+    struct Entry {
+        Ref<Collider> trigger, other;
+    };
+    std::vector<Entry> entries;
+    _scratchPairs.clear();
+    btBroadphasePairArray& pairs = _world->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        btBroadphasePair& pair = pairs[i];
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if ((!IsTriggerObject(a) && !IsTriggerObject(b)) || !pair.m_algorithm) continue;
+        _manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(_manifolds);
+        bool touching = false;
+        for (int m = 0; m < _manifolds.size() && !touching; ++m)
+            for (int p = 0; p < _manifolds[m]->getNumContacts(); ++p)
+                if (_manifolds[m]->getContactPoint(p).getDistance() < 0) {
+                    touching = true;
+                    break;
+                }
+        if (!touching) continue;
+        auto* ca = static_cast<Collider*>(a->getUserPointer());
+        auto* cb = static_cast<Collider*>(b->getUserPointer());
+        // The trigger goes first; two triggers are ordered by id.
+        if (!ca->_isTrigger || (cb->_isTrigger && cb->_id < ca->_id)) std::swap(ca, cb);
+        std::pair<uint64_t, uint64_t> key{ca->_id, cb->_id};
+        _scratchPairs.push_back(key);
+        if (!std::binary_search(_touching.begin(), _touching.end(), key)) entries.push_back({Ref<Collider>(ca), Ref<Collider>(cb)});
+    }
+    std::sort(_scratchPairs.begin(), _scratchPairs.end());
+    _touching.swap(_scratchPairs);
+
+    auto notify = [](Collider& self, const Ref<Collider>& other) {
+        std::vector<Ref<Component>> components;
+        for (auto& c : self.gameObject().Components()) components.emplace_back(c.get());
+        for (auto& c : components)
+            if (c && other) c->OnVolumeEntered(*other);
+    };
+    for (auto& e : entries) {
+        // A handler may have switched off or destroyed either side meanwhile.
+        if (!e.trigger || !e.other || !e.trigger->IsInWorld() || !e.other->IsInWorld()) continue;
+        notify(*e.trigger, e.other);
+        if (!e.trigger || !e.other || !e.other->IsInWorld()) continue;
+        notify(*e.other, e.trigger);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/math/Math.h"
+#include "platform/physics/Physics.h"
+#include "platform/time/Time.h"
+
+namespace platform {
+
+class Engine;
+class Collider;
+
+// The Bullet world of one Engine. It lives inside the engine's physics hook, so it goes when the
+// engine goes; Current() builds a fresh one for a new engine.
+class PhysicsWorld : public std::enable_shared_from_this<PhysicsWorld> {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world of the current engine, created on first use (throws without an engine).
+    static PhysicsWorld& Current();
+    // The world of the current engine if one was made.
+    static PhysicsWorld* Existing();
+
+    btDiscreteDynamicsWorld& Bullet() { return *_world; }
+
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    // Rebuilds the Bullet object of a collider in the world (shape, body kind or flags changed),
+    // keeping its trigger contacts.
+    void Rebuild(Collider& c);
+
+    // Writes moved transforms into Bullet.
+    void SyncTransforms();
+    // Writes one collider's transform into Bullet if it moved.
+    void SyncCollider(Collider& c);
+    // Syncs once per physics step or frame; cheap when already done.
+    void SyncIfStale() {
+        if (_syncedFrame != Time::frameCount() || _syncedStep != _stepCount) SyncTransforms();
+    }
+
+    std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask);
+    std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask);
+
+    Vector3 Gravity() const { return _gravity; }
+    void SetGravity(Vector3 g);
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    // Layers a collider on `layer` collides with.
+    uint32_t CollisionMask(int layer) const { return _layerMask[static_cast<size_t>(layer & 31)]; }
+
+    size_t ColliderCount() const { return _colliders.size(); }
+    uint64_t StepCount() const { return _stepCount; }
+
+    // One fixed step: sync, simulate, write dynamic bodies back, report trigger entries.
+    void Step(float dt);
+
+private:
+    void AddToBullet(Collider& c);
+    void RemoveFromBullet(Collider& c);
+    void DetectVolumes();
+    RaycastHit MakeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
+                       float distance) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> _config;
+    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<btDbvtBroadphase> _broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
+    std::unique_ptr<btOverlapFilterCallback> _filter;
+    std::unique_ptr<btDiscreteDynamicsWorld> _world;
+    std::vector<Collider*> _colliders;
+    std::vector<std::pair<uint64_t, uint64_t>> _touching;  // sorted ids of (trigger, other) pairs in contact
+    std::vector<std::pair<uint64_t, uint64_t>> _scratchPairs;
+    btManifoldArray _manifolds;
+    Vector3 _gravity{0, -9.81f, 0};
+    uint32_t _layerMask[32];
+    uint64_t _stepCount = 0;
+    uint64_t _syncedFrame = ~0ull;
+    uint64_t _syncedStep = ~0ull;
+    int _changing = 0;
+};
+
+}  // namespace platform
