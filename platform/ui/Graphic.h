@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/math/Math.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/scene/Component.h"
+
+namespace platform {
+
+class Canvas;
+class RectTransform;
+
+// Writes a graphic's triangles into the frame's draw list: takes positions in the graphic's
+// local rect space and colours as the graphic means them, and applies the object's transform
+// (to screen pixels) and the tint and group alpha on top.
+class UiMeshWriter {
+public:
+    UiMeshWriter(UiDrawList& list, const Matrix4x4& localToScreen, Color multiply)
+        : _list(list), _matrix(localToScreen), _multiply(multiply) {}
+
+    void AddQuad(const std::shared_ptr<Texture2D>& texture, Rect local, Rect uv, Color color);
+    // `vertices` in local space; colours are multiplied here.
+    void Add(const std::shared_ptr<Texture2D>& texture, std::vector<UiVertex> vertices, const std::vector<uint32_t>& indices);
+
+private:
+    UiDrawList& _list;
+    Matrix4x4 _matrix;
+    Color _multiply;
+};
+
+// Base of every drawn UI element: a colour, whether it takes pointer hits, and its mesh.
+class Graphic : public Component {
+public:
+    Color color() const { return _color; }
+    void SetColor(Color c) { _color = c; }
+    bool raycastTarget() const { return _raycastTarget; }
+    void SetRaycastTarget(bool on) { _raycastTarget = on; }
+    // Multiplied into the colour when drawn (a button's pressed or disabled tint).
+    Color tint() const { return _tint; }
+    void SetTint(Color c) { _tint = c; }
+
+    RectTransform& rectTransform();
+    const RectTransform& rectTransform() const;
+    // The canvas whose sorting applies, or none when not under a canvas.
+    Canvas* canvas();
+
+    // Whether a screen point hits this graphic.
+    virtual bool Raycast(Vector2 screenPoint) const;
+    // Appends the graphic's triangles in local rect space.
+    virtual void Populate(UiMeshWriter& writer) = 0;
+
+    void OnCreate() override;
+
+private:
+    Color _color = Color::white();
+    Color _tint = Color::white();
+    bool _raycastTarget = true;
+};
+
+}  // namespace platform

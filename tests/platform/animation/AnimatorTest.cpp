@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/animation/Animator.h"
+#include "platform/animation/ProceduralClips.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
+
+using namespace platform;
+
+namespace {
+
+// Counts animation events with the game time they arrived at.
+class EventListener : public Component {
+public:
+    explicit EventListener(std::string handles) : _handles(std::move(handles)) {}
+    bool OnAnimationEvent(const std::string& name) override {
+        if (name != _handles) return false;
+        times.push_back(Time::time());
+        return true;
+    }
+    std::vector<double> times;
+
+private:
+    std::string _handles;
+};
+
+// A runner figure from named parts, as the game builds it.
+GameObject& MakeFigure() {
+    GameObject& root = GameObject::Create("Runner");
+    GameObject& body = GameObject::Create("Body", &root.transform());
+    for (const char* limb : {"Head", "Torso", "LeftHand", "RightHand", "LeftLeg", "RightLeg"})
+        GameObject::Create(limb, &body.transform()).transform().SetLocalPosition({0, 1, 0});
+    return root;
+}
+
+std::shared_ptr<AnimationClip> SwingClip(float length, std::vector<AnimationEventMark> events = {}) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = "Swing";
+    clip->length = length;
+    clip->sample = [](float u, Pose& p) { p.Set("RightHand", {360.0f * u, 0, 0}); };
+    clip->events = std::move(events);
+    return clip;
+}
+
+constexpr float kDt = 1.0f / 60.0f;
+
+}  // namespace
+
+TEST(Animator, PicksTheClipFromTheBoolParameters) {
+    Engine engine;
+    GameObject& runner = MakeFigure();
+    Animator& anim = runner.AddComponent<Animator>();
+    anim.SetStates(ProceduralClips::RunnerStates());
+    engine.RunFrame(kDt);
+    EXPECT_EQ(anim.CurrentStateName(), "Idle");
+
+    struct Step {
+        std::vector<std::pair<const char*, bool>> set;
+        const char* state;
+    };
+    // Running stays set while a mini-game plays, so the mini-game must win.
+    for (const Step& s : std::vector<Step>{{{{"IsRunning", true}}, "Run"},
+                                           {{{"IsSwimming", true}}, "Swim"},
+                                           {{{"IsSwimming", false}, {"IsClimbing", true}}, "Climb"},
+                                           {{{"IsClimbing", false}, {"IsHitting", true}}, "Hit"},
+                                           {{{"IsHitting", false}}, "Run"},
+                                           {{{"IsRunning", false}, {"IsWheelRunning", true}}, "WheelRun"},
+                                           {{{"IsWheelRunning", false}, {"IsHanging", true}}, "Hang"},
+                                           {{{"IsHanging", false}, {"IsDancing", true}}, "Dance"},
+                                           {{{"IsDancing", false}, {"IsSad", true}}, "Sad"},
+                                           {{{"IsSad", false}}, "Idle"}}) {
+        for (auto& [name, value] : s.set) anim.SetBool(name, value);
+        engine.RunFrame(kDt);
+        EXPECT_EQ(anim.CurrentStateName(), s.state);
+        EXPECT_TRUE(anim.IsInTransition());  // cross-fading into it
+    }
+    engine.RunFor(0.2f);
+    EXPECT_FALSE(anim.IsInTransition());
+    EXPECT_FALSE(anim.GetBool("Unknown"));
+}
+
+TEST(Animator, PosesNamedLimbsRelativeToTheirRestPose) {
+    Engine engine;
+    GameObject& runner = MakeFigure();
+    Transform* leg = runner.transform().Find("Body/LeftLeg");
+    Transform* arm = runner.transform().Find("Body/RightHand");
+    Animator& anim = runner.AddComponent<Animator>();
+    anim.SetStates(ProceduralClips::RunnerStates());
+    anim.SetBool("IsRunning", true);
+    engine.RunFrame(kDt);
+    anim.SetCrossFadeDuration(0);
+    float maxLeg = 0;
+    for (int i = 0; i < 40; ++i) {
+        engine.RunFrame(kDt);
+        maxLeg = std::max(maxLeg, Quaternion::Angle(leg->LocalRotation(), Quaternion::identity()));
+        EXPECT_EQ(leg->LocalPosition(), (Vector3{0, 1, 0}));  // legs swing, they do not move
+    }
+    EXPECT_GT(maxLeg, 30.0f);
+
+    // Hanging lifts the arms overhead.
+    anim.SetBool("IsRunning", false);
+    anim.SetBool("IsHanging", true);
+    engine.RunFor(0.5f);
+    Vector3 down = arm->LocalRotation() * Vector3::down();
+    EXPECT_GT(down.y, 0.9f);
+}
+
+TEST(Animator, SpeedZeroFreezesPoseTimeAndEvents) {
+    Engine engine;
+    GameObject& go = MakeFigure();
+    auto& listener = go.AddComponent<EventListener>("Blow");
+    Animator& anim = go.AddComponent<Animator>();
+    anim.AddState({"Swing", SwingClip(1.0f, {{0.5f, "Blow"}}), {}, 0});
+    engine.RunFor(0.3f);
+    Transform* hand = go.transform().Find("Body/RightHand");
+    Quaternion frozen = hand->LocalRotation();
+    float t = anim.NormalizedTime();
+
+    anim.SetSpeed(0);
+    engine.RunFor(2.0f);
+    EXPECT_EQ(hand->LocalRotation(), frozen);
+    EXPECT_FLOAT_EQ(anim.NormalizedTime(), t);
+    EXPECT_TRUE(listener.times.empty());
+
+    anim.SetSpeed(2);
+    for (int i = 0; i < 9; ++i) engine.RunFrame(kDt);  // 0.3 of the clip at double speed: passes 0.5
+    EXPECT_EQ(listener.times.size(), 1u);
+    EXPECT_NEAR(anim.NormalizedTime(), t + 0.3f, 1e-3f);
+}
+
+TEST(Animator, EventsFireOncePerLoopAtTheirTime) {
+    Engine engine;
+    GameObject& go = MakeFigure();
+    auto& listener = go.AddComponent<EventListener>("Blow");
+    Animator& anim = go.AddComponent<Animator>();
+    anim.AddState({"Swing", SwingClip(0.5f, {{0.0f, "Start"}, {0.5f, "Blow"}}), {}, 0});
+    LogCapture log;
+    engine.RunFor(1.6f);  // 3.2 loops
+    ASSERT_EQ(listener.times.size(), 3u);
+    // At 0.25 s, 0.75 s, 1.25 s (frame-accurate).
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(listener.times[i], 0.25 + 0.5 * i, kDt + 1e-4);
+    // "Start" has no handler: reported once, not once per loop.
+    EXPECT_EQ(log.Count("'Start' has no handler"), 1u);
+
+    // One big step across two loops fires both.
+    anim.Advance(1.0f);
+    EXPECT_EQ(listener.times.size(), 5u);
+}
+
+TEST(Animator, TheHitClipRaisesTheBlowAtItsImpact) {
+    Engine engine;
+    GameObject& go = MakeFigure();
+    auto& listener = go.AddComponent<EventListener>(ProceduralClips::kHitEvent);
+    Animator& anim = go.AddComponent<Animator>();
+    anim.SetStates(ProceduralClips::RunnerStates());
+    anim.SetBool("IsHitting", true);
+    float length = ProceduralClips::Hit()->length;
+    engine.RunFor(length * 4 - 0.01f);
+    ASSERT_EQ(listener.times.size(), 4u);
+    EXPECT_NEAR(listener.times[0], length * ProceduralClips::kHitImpact, kDt + 1e-4);
+    EXPECT_NEAR(listener.times[1] - listener.times[0], length, kDt + 1e-4);
+
+    // Leaving the state stops the blows.
+    anim.SetBool("IsHitting", false);
+    engine.RunFor(2.0f);
+    EXPECT_EQ(listener.times.size(), 4u);
+}
+
+TEST(Animator, AHandlerThatDestroysTheObjectEndsTheEvents) {
+    Engine engine;
+    GameObject& go = MakeFigure();
+    struct Destroyer : Component {
+        bool OnAnimationEvent(const std::string&) override {
+            ++count;
+            GameObject::DestroyImmediate(&gameObject());
+            return true;
+        }
+        int count = 0;
+    };
+    go.AddComponent<Destroyer>();
+    Ref<GameObject> ref(&go);
+    Animator& anim = go.AddComponent<Animator>();
+    anim.AddState({"Swing", SwingClip(0.1f, {{0.5f, "A"}}), {}, 0});
+    anim.Advance(1.0f);  // would be ten events
+    EXPECT_FALSE(ref);
+}
