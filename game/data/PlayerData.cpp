@@ -1,0 +1,68 @@
+#include "game/data/PlayerData.h"
+
+#include <limits>
+
+#include "game/data/StatKeys.h"
+
+namespace Game::Scripts::Models {
+
+using namespace Korvald::Plugins::KorStats::Models;
+using Plugins::KorStats::PlayerStats;
+using Plugins::KorStats::StatTable;
+
+namespace {
+constexpr int32_t IntMax = std::numeric_limits<int32_t>::max();
+}
+
+PlayerData& PlayerData::Instance() {
+    static PlayerData instance;
+    return instance;
+}
+
+std::shared_ptr<StatTable> PlayerData::CreateDefaultStats() {
+    auto table = std::make_shared<StatTable>();
+    table->Add(StatKeys::CurrencyAmount, std::make_shared<IntStat>(0, IntMax));
+    table->Add(StatKeys::PlayerLevel, std::make_shared<IntStat>(1, IntMax));
+    table->Add(StatKeys::FirstLevelCompleted, std::make_shared<BoolStat>(false));
+    table->Add(StatKeys::Vibration, std::make_shared<BoolStat>(true));
+    table->Add(StatKeys::LeaderboardLeagueTypeIndex, std::make_shared<IntStat>(-1, IntMax));
+    table->Add(StatKeys::InkAmount, std::make_shared<FloatStat>(350.0f, std::numeric_limits<float>::max()));
+    table->Add(StatKeys::InkUpgradeLevel, std::make_shared<IntStat>(1, IntMax));
+    table->Add(StatKeys::IncomeUpgradeLevel, std::make_shared<IntStat>(1, IntMax));
+    table->Add(StatKeys::LeaderboardPosition, std::make_shared<IntStat>(1, IntMax));
+    return table;
+}
+
+const std::shared_ptr<StatTable>& PlayerData::Stats() {
+    static const std::shared_ptr<StatTable> stats = CreateDefaultStats();
+    return stats;
+}
+
+int32_t PlayerData::CurrencyAmount() const { return PlayerStats::Get<int32_t>(StatKeys::CurrencyAmount); }
+void PlayerData::SetCurrencyAmount(int32_t value) { PlayerStats::Set<int32_t>(StatKeys::CurrencyAmount, value); }
+int32_t PlayerData::PlayerLevel() const { return PlayerStats::Get<int32_t>(StatKeys::PlayerLevel); }
+void PlayerData::SetPlayerLevel(int32_t value) { PlayerStats::Set<int32_t>(StatKeys::PlayerLevel, value); }
+bool PlayerData::FirstLevelCompleted() const { return PlayerStats::Get<bool>(StatKeys::FirstLevelCompleted); }
+void PlayerData::SetFirstLevelCompleted(bool value) { PlayerStats::Set<bool>(StatKeys::FirstLevelCompleted, value); }
+bool PlayerData::Vibration() const { return PlayerStats::Get<bool>(StatKeys::Vibration); }
+void PlayerData::SetVibration(bool value) { PlayerStats::Set<bool>(StatKeys::Vibration, value); }
+int32_t PlayerData::LeaderboardLeagueIndex() const {
+    return PlayerStats::Get<int32_t>(StatKeys::LeaderboardLeagueTypeIndex);
+}
+void PlayerData::SetLeaderboardLeagueIndex(int32_t value) {
+    PlayerStats::Set<int32_t>(StatKeys::LeaderboardLeagueTypeIndex, value);
+}
+float PlayerData::InkAmount() const { return PlayerStats::Get<float>(StatKeys::InkAmount); }
+void PlayerData::SetInkAmount(float value) { PlayerStats::Set<float>(StatKeys::InkAmount, value); }
+int32_t PlayerData::InkUpgradeLevel() const { return PlayerStats::Get<int32_t>(StatKeys::InkUpgradeLevel); }
+void PlayerData::SetInkUpgradeLevel(int32_t value) { PlayerStats::Set<int32_t>(StatKeys::InkUpgradeLevel, value); }
+int32_t PlayerData::IncomeUpgradeLevel() const { return PlayerStats::Get<int32_t>(StatKeys::IncomeUpgradeLevel); }
+void PlayerData::SetIncomeUpgradeLevel(int32_t value) {
+    PlayerStats::Set<int32_t>(StatKeys::IncomeUpgradeLevel, value);
+}
+int32_t PlayerData::LeaderboardPosition() const { return PlayerStats::Get<int32_t>(StatKeys::LeaderboardPosition); }
+void PlayerData::SetLeaderboardPosition(int32_t value) {
+    PlayerStats::Set<int32_t>(StatKeys::LeaderboardPosition, value);
+}
+
+}  // namespace Game::Scripts::Models

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "kit/runtime/ZepLog.h"
+#include "platform/core/Log.h"
+
+// Turns the kit's loggers on and captures every engine log line for one test.
+struct KitLogFixture : ::testing::Test {
+    KitLogFixture() { ZephyrLog::ZepLog::IsDebugModeOn = true; }
+    ~KitLogFixture() override { ZephyrLog::ZepLog::IsDebugModeOn = false; }
+    platform::LogCapture logs;
+};
