@@ -7,8 +7,15 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/animation/AnimationComponents.h"
+#include "platform/input/Input.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/render/Screenshots.h"
 #include "platform/screen/Screen.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/ui/UiSystem.h"
 
 namespace app {
 
@@ -31,7 +38,9 @@ private:
 Application::Application(Options options) : _options(std::move(options)) {}
 
 Application::~Application() {
+    _renderer.reset();
     _engine.reset();
+    _window.reset();
     platform::Prefs::Close();
 }
 
@@ -49,6 +58,33 @@ bool Application::Setup() {
         _engine = std::make_unique<platform::Engine>(std::make_unique<FastClock>());
     else
         _engine = std::make_unique<platform::Engine>(std::make_unique<platform::MonotonicClock>());
+
+    platform::RegisterPhysicsComponents();
+    platform::RegisterRenderComponents();
+    platform::RegisterUiComponents();
+    platform::RegisterAnimationComponents();
+    if (!_options.screenshotDir.empty()) platform::Screenshots::Enable(_options.screenshotDir);
+    return OpenDisplay();
+}
+
+bool Application::OpenDisplay() {
+    platform::WindowOptions wo;
+    wo.mode = platform::RenderModeFromFlags(_options.headless, _options.offscreen);
+    _window = std::make_unique<platform::Window>(wo);
+    if (!_window->IsOpen()) {
+        platform::Log::Error("Cannot open the display: " + _window->Error());
+        return false;
+    }
+    _window->SetPointerSink([](const platform::PointerSample& s) { platform::Input::Inject(s); });
+    _window->SetKeySink([](const platform::KeySample& s) { platform::Input::Inject(s); });
+    _window->QuitRequested.Subscribe([] { g_stop = true; });
+    platform::UiSystem::Attach();
+    _renderer = std::make_unique<platform::Renderer>(_window->HasGlContext() ? _window.get() : nullptr);
+    _renderer->SetUiProvider([this]() -> const platform::UiDrawList* {
+        _uiList.Clear();
+        platform::UiSystem::BuildDrawList(_uiList);
+        return &_uiList;
+    });
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "app/inkstride/Options.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
 
 namespace app {
@@ -20,10 +23,14 @@ public:
 
 private:
     bool Setup();
+    bool OpenDisplay();
     void Pace(double frameStart);
 
     Options _options;
     std::unique_ptr<platform::Engine> _engine;
+    std::unique_ptr<platform::Window> _window;
+    std::unique_ptr<platform::Renderer> _renderer;
+    platform::UiDrawList _uiList;
     long _framesRun = 0;
 };
 
