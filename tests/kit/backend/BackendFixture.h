@@ -1,0 +1,222 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/gm-dev-server/server/GmDevServer.h"
+#include "kit/backend/GmSettings.h"
+#include "kit/backend/ZepGm.h"
+#include "kit/runtime/ZepLog.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+#include "platform/net/WebClient.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/Engine.h"
+#include "testsupport/tls/TestTls.h"
+
+namespace backendtest {
+
+namespace fs = std::filesystem;
+
+inline fs::path MakeTempDir(const std::string& tag) {
+    std::string pattern = (fs::temp_directory_path() / ("inkstride-" + tag + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// One gm-dev-server for the whole program (its certificate is the slow part of a start), with a
+// request log; each test resets its faults and settings files.
+class SharedDevServer {
+public:
+    static SharedDevServer& Get() {
+        static SharedDevServer instance;
+        return instance;
+    }
+    gmdev::GmDevServer& Server() { return *_server; }
+    const fs::path& DataDir() const { return _dir; }
+    fs::path RequestLog() const { return _dir / "requests.jsonl"; }
+    fs::path GameSettingsFile() const { return _dir / "gameSettings.json"; }
+    fs::path RemoteSettingsFile() const { return _dir / "settings.json"; }
+
+    // Back to the server's own defaults.
+    void Restore() {
+        _server->SetFaults({});
+        WriteFile(GameSettingsFile(), gmdev_defaults_game);
+        WriteFile(RemoteSettingsFile(), gmdev_defaults_remote);
+    }
+
+    // The request-log lines of one path, oldest first.
+    std::vector<nlohmann::json> Requests(const std::string& path) const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(RequestLog());
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty()) continue;
+            auto parsed = nlohmann::json::parse(line, nullptr, false);
+            if (!parsed.is_discarded() && parsed.value("path", "") == path) out.push_back(parsed);
+        }
+        return out;
+    }
+
+private:
+    SharedDevServer() {
+        _dir = MakeTempDir("gmdev");
+        gmdev::GmDevServerOptions options;
+        options.port = 0;
+        options.dataDir = _dir;
+        options.verbose = false;
+        options.requestLog = _dir / "requests.jsonl";
+        _server = std::make_unique<gmdev::GmDevServer>(options);
+        _server->Start();
+        gmdev_defaults_game = std::ifstream(GameSettingsFile()) ? Slurp(GameSettingsFile()) : "{}";
+        gmdev_defaults_remote = std::ifstream(RemoteSettingsFile()) ? Slurp(RemoteSettingsFile()) : "{}";
+    }
+    ~SharedDevServer() {
+        _server->Stop();
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+    static std::string Slurp(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path _dir;
+    std::unique_ptr<gmdev::GmDevServer> _server;
+    std::string gmdev_defaults_game;
+    std::string gmdev_defaults_remote;
+};
+
+// An HTTPS server on loopback whose "/tracker/initialize" answers with a scripted body.
+class ScriptedServer {
+public:
+    ScriptedServer() {
+        _dir = MakeTempDir("scripted");
+        _cert = (_dir / "cert.pem").string();
+        const std::string key = (_dir / "key.pem").string();
+        std::string error;
+        _made = platform::testing::MakeSelfSignedCertificate(_cert, key, &error);
+        if (!_made) return;
+        _server = std::make_unique<httplib::SSLServer>(_cert.c_str(), key.c_str());
+        _server->Post("/tracker/initialize", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(_mutex);
+            _lastBody = request.body;
+            response.status = _status;
+            response.set_content(_answer, "application/json");
+        });
+        _port = _server->bind_to_any_port("127.0.0.1");
+        if (_port > 0) _thread = std::thread([this] { _server->listen_after_bind(); });
+    }
+    ~ScriptedServer() {
+        if (_server) _server->stop();
+        if (_thread.joinable()) _thread.join();
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+    bool Running() const { return _made && _port > 0; }
+    std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(_port) + "/tracker"; }
+    const std::string& CertificatePath() const { return _cert; }
+    void Answer(int status, std::string body) {
+        std::lock_guard lock(_mutex);
+        _status = status;
+        _answer = std::move(body);
+    }
+    std::string LastBody() {
+        std::lock_guard lock(_mutex);
+        return _lastBody;
+    }
+
+private:
+    fs::path _dir;
+    std::string _cert;
+    bool _made = false;
+    std::unique_ptr<httplib::SSLServer> _server;
+    int _port = -1;
+    std::thread _thread;
+    std::mutex _mutex;
+    int _status = 200;
+    std::string _answer = "{}";
+    std::string _lastBody;
+};
+
+// A fresh engine, preferences store and backend state per test; the kit's loggers on and every
+// log line captured. The network counts as reachable unless a test says otherwise.
+class BackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZephyrGM::ZepGm::ResetForNewRun();
+        platform::Application::Reset();
+        platform::Application::SetReachabilityOverride(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
+        ZephyrLog::ZepLog::IsDebugModeOn = true;
+        _dir = MakeTempDir("backend");
+        platform::Prefs::Open((_dir / "prefs").string());
+        _engine = std::make_unique<platform::Engine>();
+        logs = std::make_unique<platform::LogCapture>();
+    }
+    void TearDown() override {
+        _engine.reset();
+        ZephyrGM::ZepGm::ResetForNewRun();
+        platform::Application::Reset();
+        platform::Prefs::Close();
+        ZephyrLog::ZepLog::IsDebugModeOn = false;
+        logs.reset();
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+
+    // Points the client at the shared dev server (with its defaults restored).
+    ZephyrGM::GmSettings UseDevServer() {
+        SharedDevServer& shared = SharedDevServer::Get();
+        shared.Restore();
+        ZephyrGM::GmSettings settings;
+        settings.TrackerUrl = shared.Server().BaseUrl();
+        settings.CaBundle = shared.Server().CertificatePath().string();
+        EXPECT_TRUE(ZephyrGM::ApplySettings(settings));
+        return settings;
+    }
+
+    // A new run on the same device: new engine and backend state, same preferences.
+    void Restart() {
+        _engine.reset();
+        ZephyrGM::ZepGm::ResetForNewRun();
+        _engine = std::make_unique<platform::Engine>();
+    }
+
+    platform::Engine& engine() { return *_engine; }
+    double Now() const { return platform::Time::unscaledTime(); }
+
+    // Runs frames of dt until done() holds; sleeps a little while web requests are in flight so
+    // the loopback server gets to answer (a poll loop, not a timing assertion).
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 4000, float dt = 0.02f) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            _engine->RunFrame(dt);
+            if (platform::WebClient::Default().PendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    void RunFrames(int count, float dt = 0.02f) {
+        for (int i = 0; i < count; ++i) _engine->RunFrame(dt);
+    }
+
+    std::unique_ptr<platform::LogCapture> logs;
+    fs::path _dir;
+
+private:
+    std::unique_ptr<platform::Engine> _engine;
+};
+
+}  // namespace backendtest
