@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "kit/backend/BackendStartup.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -64,7 +65,21 @@ bool Application::Setup() {
     platform::RegisterUiComponents();
     platform::RegisterAnimationComponents();
     if (!_options.screenshotDir.empty()) platform::Screenshots::Enable(_options.screenshotDir);
-    return OpenDisplay();
+    if (!OpenDisplay()) return false;
+    return StartBackend();
+}
+
+bool Application::StartBackend() {
+    auto loaded = ZephyrGM::LoadSettings(_options.configFile);
+    if (!loaded.ok()) {
+        platform::Log::Error(loaded.error);
+        return false;
+    }
+    ZephyrGM::ApplySettings(*loaded.settings);
+    ZephyrGM::SetOffline(_options.offline);
+    ZephyrGM::InstallStatusLog();
+    ZephyrGM::CreateBackendController();
+    return true;
 }
 
 bool Application::OpenDisplay() {

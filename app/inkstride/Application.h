@@ -24,6 +24,7 @@ public:
 private:
     bool Setup();
     bool OpenDisplay();
+    bool StartBackend();
     void Pace(double frameStart);
 
     Options _options;

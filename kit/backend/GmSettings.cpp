@@ -152,6 +152,12 @@ bool ApplySettings(const GmSettings& settings) {
     platform::Application::SetAdvertisingId(settings.AdvertisingId);
     ZephyrUtils::DeviceUtility::SetApplicationId(settings.BundleId);
     if (settings.CaBundle.empty()) return platform::WebClient::Default().SetCaBundlePath("");
+    // The built-in bundle is the local dev server's certificate; without that server running
+    // there is nothing to trust and nothing wrong.
+    if (settings.CaBundle == GmSettings{}.CaBundle && !std::filesystem::exists(settings.CaBundle)) {
+        platform::Log::Info("No local gm-dev-server certificate at " + settings.CaBundle + ": trusting the system store only");
+        return platform::WebClient::Default().SetCaBundlePath("");
+    }
     return platform::WebClient::Default().SetCaBundlePath(settings.CaBundle);
 }
 
