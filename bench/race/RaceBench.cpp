@@ -1,0 +1,198 @@
+// One level raced headless on the fixed step by four runners (the player on autoplay), as fast
+// as the machine allows, next to the bare cost of the same number of Bullet ray tests.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "game/autoplay/AutoplayDriver.h"
+#include "game/characters/CharacterBehaviour.h"
+#include "game/characters/PlayerBehaviour.h"
+#include "game/characters/RaceLevel.h"
+#include "game/characters/RunnerBuilder.h"
+#include "game/config/Tuning.h"
+#include "game/loop/GameLoopHooks.h"
+#include "game/loop/VyxLevelBehaviour.h"
+#include "game/scene/GameComponents.h"
+#include "platform/core/Log.h"
+#include "platform/physics/internal/PhysicsWorld.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Prefab.h"
+#include "platform/time/Time.h"
+
+namespace {
+
+namespace B = CpiTemplate::Game::Scripts::Behaviours;
+using Clock = std::chrono::steady_clock;
+
+struct RaceResult {
+    double simulatedSeconds = 0;  // game time from the start of the race to the first finisher
+    double wallSeconds = 0;
+    uint64_t physicsSteps = 0;
+    uint64_t rays = 0;
+    bool playerWon = false;
+    std::vector<platform::Vector3> samples;  // runner positions, for the bare ray test
+};
+
+struct Race {
+    std::unique_ptr<platform::Engine> engine;
+    B::VyxLevelBehaviour* level = nullptr;
+    std::vector<B::CharacterBehaviour*> runners;
+};
+
+Race Build(const std::string& levelName) {
+    Race race;
+    race.engine = std::make_unique<platform::Engine>();
+    game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
+    auto prefab = platform::Resources::Load("Levels/Level_" + levelName);
+    platform::GameObject& root = prefab->Instantiate();
+    race.level = root.GetComponent<B::VyxLevelBehaviour>();
+    B::RaceLevel::Set(race.level);
+    race.runners.push_back(&B::BuildRunner(tuning.player, true));
+    for (auto& bot : tuning.bots) race.runners.push_back(&B::BuildRunner(bot, false));
+    {
+        platform::LogCapture quiet;  // no game controller here: the level says so
+        race.level->Initialize({});
+    }
+    race.runners[0]->transform().SetPosition(race.level->PlayerSpawnPoint()->Position());
+    auto spawns = race.level->BotSpawnPoints();
+    for (size_t i = 1; i < race.runners.size() && i - 1 < spawns.size(); ++i)
+        race.runners[i]->transform().SetPosition(spawns[i - 1]->Position());
+    auto& driver = game::AddAutoplayDriver();
+    driver.PaintingSeconds = driver.PreparingSeconds = driver.CountDownSeconds = 0.05f;
+    return race;
+}
+
+RaceResult RunRace(const std::string& levelName, bool sample) {
+    platform::LogCapture quiet;
+    Game::Scripts::TutorialHooks::Reset();
+    platform::Time::SetTimeScale(1);
+    Race race = Build(levelName);
+    const float dt = 1.0f / 60;
+    while (race.level->GamePhase() != B::GamePhaseType::Running) race.engine->RunFrame(dt);
+    B::CharacterBehaviour* winner = nullptr;
+    auto c = B::VyxLevelBehaviour::SomeoneReachedFinish.Subscribe([&](B::CharacterBehaviour* r) { winner = r; });
+    RaceResult result;
+    uint64_t rays0 = B::CharacterBehaviour::RaysCast();
+    uint64_t steps0 = platform::PhysicsWorld::Current().StepCount();
+    double game0 = platform::Time::time();
+    auto t0 = Clock::now();
+    while (!winner && platform::Time::time() - game0 < 300) {
+        race.engine->RunFrame(dt);
+        if (sample)
+            for (auto* r : race.runners) result.samples.push_back(r->transform().Position());
+    }
+    result.wallSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    result.simulatedSeconds = platform::Time::time() - game0;
+    result.physicsSteps = platform::PhysicsWorld::Current().StepCount() - steps0;
+    result.rays = B::CharacterBehaviour::RaysCast() - rays0;
+    result.playerWon = winner == race.runners[0];
+    c.Disconnect();
+    race.engine.reset();
+    B::RaceLevel::Clear();
+    return result;
+}
+
+// RACE_LEVEL picks another level than "Meadow".
+void BM_RaceLevel(benchmark::State& state) {
+    RaceResult last;
+    double wall = 0, sim = 0;
+    uint64_t steps = 0, rays = 0;
+    for (auto _ : state) {
+        last = RunRace(std::getenv("RACE_LEVEL") ? std::getenv("RACE_LEVEL") : "Meadow", false);
+        wall += last.wallSeconds;
+        sim += last.simulatedSeconds;
+        steps += last.physicsSteps;
+        rays += last.rays;
+    }
+    state.counters["sim_s_per_wall_s"] = sim / wall;
+    state.counters["us_per_runner_step"] = wall * 1e6 / (static_cast<double>(steps) * 4);
+    state.counters["rays_per_runner_step"] = static_cast<double>(rays) / (static_cast<double>(steps) * 4);
+    state.counters["race_sim_s"] = last.simulatedSeconds;
+    state.counters["player_won"] = last.playerWon ? 1 : 0;
+}
+BENCHMARK(BM_RaceLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every level of the tuning file once: how many end with a finisher and how many the player wins.
+void BM_AllLevels(benchmark::State& state) {
+    std::vector<std::string> levels;
+    {
+        platform::Engine engine;
+        levels = game::LoadTuning(game::DefaultTuningPath()).levels;
+    }
+    int finished = 0, wins = 0;
+    double sim = 0, wall = 0;
+    for (auto _ : state) {
+        for (const std::string& name : levels) {
+            RaceResult r = RunRace(name, false);
+            finished += r.simulatedSeconds < 300;
+            wins += r.playerWon;
+            sim += r.simulatedSeconds;
+            wall += r.wallSeconds;
+            state.counters["race_s_" + name] = r.simulatedSeconds;
+        }
+    }
+    state.counters["levels"] = static_cast<double>(levels.size());
+    state.counters["finished"] = finished;
+    state.counters["player_wins"] = wins;
+    state.counters["sim_s_per_wall_s"] = sim / wall;
+}
+BENCHMARK(BM_AllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same level's world, the same number of rays (side rays of 10 both ways, the front ray of 3
+// and the ground ray of 10 from the runners' recorded positions, repeated to the count the race
+// cast), straight through Bullet's ray test.
+void BM_BareRayTests(benchmark::State& state) {
+    RaceResult recorded = RunRace("Meadow", true);
+    platform::LogCapture quiet;
+    Race race = Build("Meadow");
+    race.engine->RunFrame(1.0f / 60);
+    btDiscreteDynamicsWorld& world = platform::PhysicsWorld::Current().Bullet();
+    const int wall = static_cast<int>(platform::LayerMask::GetMask({"Wall"}).value);
+    const int ground = static_cast<int>(platform::LayerMask::GetMask({"Ground", "Water"}).value);
+    struct R {
+        btVector3 from, to;
+        int mask;
+    };
+    std::vector<R> rays;
+    rays.reserve(recorded.rays);
+    for (size_t i = 0; rays.size() < recorded.rays; i = (i + 1) % recorded.samples.size()) {
+        platform::Vector3 p = recorded.samples[i];
+        btVector3 o(p.x, p.y + 1.2f, p.z);
+        rays.push_back({o, o + btVector3(10, 0, 0), wall});
+        rays.push_back({o, o - btVector3(10, 0, 0), wall});
+        btVector3 f(p.x, p.y, p.z);
+        rays.push_back({f, f + btVector3(0, 0, 3), wall});
+        btVector3 g(p.x, p.y + 5, p.z);
+        rays.push_back({g, g - btVector3(0, 10, 0), ground});
+    }
+    rays.resize(recorded.rays);
+    uint64_t hits = 0;
+    double wallSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (const R& r : rays) {
+            btCollisionWorld::ClosestRayResultCallback cb(r.from, r.to);
+            cb.m_collisionFilterGroup = -1;
+            cb.m_collisionFilterMask = r.mask;
+            world.rayTest(r.from, r.to, cb);
+            hits += cb.hasHit();
+        }
+        wallSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    benchmark::DoNotOptimize(hits);
+    double perIteration = wallSeconds / static_cast<double>(state.iterations());
+    state.counters["us_per_ray"] = perIteration * 1e6 / static_cast<double>(rays.size());
+    state.counters["us_per_runner_step_rays_only"] =
+        perIteration * 1e6 / (static_cast<double>(recorded.physicsSteps) * 4);
+    state.counters["colliders"] = static_cast<double>(platform::PhysicsWorld::Current().ColliderCount());
+    race.engine.reset();
+    B::RaceLevel::Clear();
+}
+BENCHMARK(BM_BareRayTests)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

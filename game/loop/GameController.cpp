@@ -1,0 +1,115 @@
+#include "game/loop/GameController.h"
+
+#include "game/characters/BotBehaviour.h"
+#include "game/characters/PlayerBehaviour.h"
+#include "game/data/PlayerData.h"
+#include "game/loop/CrossfadeBehaviour.h"
+#include "game/loop/GameContentTypes.h"
+#include "game/loop/GameLoopHooks.h"
+#include "game/loop/InGameController.h"
+#include "game/trace/Trace.h"
+#include "kit/backend/ZepGmControllerBase.h"
+#include "kit/navigation/Nav.h"
+#include "kit/runtime/DoAfterReady.h"
+#include "kit/stats/PlayerStats.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+
+namespace Game::Scripts::Controllers {
+
+using Behaviours::Transitions::CrossfadeBehaviour;
+using Models::PlayerData;
+using Plugins::KorStats::PlayerStats;
+using ZephyrNavigation::Nav;
+
+std::vector<GameController::BotBehaviourType*> GameController::BotBehaviours() const {
+    std::vector<BotBehaviourType*> out;
+    for (auto& bot : _botBehaviours) out.push_back(bot.Get());
+    return out;
+}
+
+void GameController::SetIsInitialized(bool value) {
+    if (value == _isInitialized) return;
+    _isInitialized = value;
+    Initialized.Raise(value);
+}
+
+void GameController::DoAfterInitialized(std::function<void()> action) {
+    platform::Ref<GameController> self = this;
+    auto connection = ZephyrUtils::DoAfterReady<bool>([self] { return self && self->_isInitialized; }, Initialized,
+                                                      std::move(action));
+    if (connection.IsConnected()) _readyConnections.push_back(connection);
+}
+
+void GameController::OnAwake() {
+    PlayerStats::Initialize(PlayerData::Stats());
+    platform::Application::SetMultiTouchEnabled(false);
+    if (auto* panels = Nav::Panel())
+        panels->Open(GameContentTypes::LoadingPanel);
+    else
+        platform::Log::Error("GameController: the scene has no panel manager");
+    platform::Ref<GameController> self = this;
+    _gateConnection = ZephyrGM::ZepGmControllerBase::DoAfterInitialized([self] {
+        if (GameController* controller = self.Get()) controller->InitializeGame();
+    });
+}
+
+void GameController::OnDestroyed() {
+    _gateConnection.Disconnect();
+    InGameController::GameStarted.Unsubscribe(_startedConnection);
+    InGameController::GameEnded.Unsubscribe(_endedConnection);
+    for (auto& c : _readyConnections) c.Disconnect();
+}
+
+void GameController::InitializeGame() {
+    SetIsInitialized(true);
+    LoadMiniGame();
+}
+
+void GameController::LoadMiniGame() {
+    auto swapLevel = [] {
+        InGameController* inGame = InGameController::Instance();
+        if (!inGame) return;
+        inGame->Dispose();
+        inGame->Initialize([] {
+            if (CrossfadeBehaviour* fade = CrossfadeBehaviour::Instance()) fade->EndTransition();
+        });
+    };
+    if (CrossfadeBehaviour* fade = CrossfadeBehaviour::Instance()) {
+        fade->BeginTransition(swapLevel);
+    } else {
+        platform::Log::Error("GameController: the scene has no crossfade overlay; loading without a fade");
+        swapLevel();
+    }
+    InGameController::GameStarted.Unsubscribe(_startedConnection);
+    InGameController::GameEnded.Unsubscribe(_endedConnection);
+    _startedConnection = InGameController::GameStarted.Subscribe([this] { OnGameStarted(); });
+    _endedConnection = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
+}
+
+void GameController::OnGameStarted() {
+    InGameController::GameStarted.Unsubscribe(_startedConnection);
+    if (GameLoopHooks::ProgressStart) GameLoopHooks::ProgressStart();
+}
+
+void GameController::OnGameEnded(bool success) {
+    InGameController::GameEnded.Unsubscribe(_endedConnection);
+    game::Trace::Write("GameEnded", {{"success", success}});
+    PlayerData& player = PlayerData::Instance();
+    if (!player.FirstLevelCompleted()) {
+        if (GameLoopHooks::FirstLevelCompletedReport) GameLoopHooks::FirstLevelCompletedReport();
+        player.SetFirstLevelCompleted(true);
+    }
+    if (GameLoopHooks::ProgressStop) GameLoopHooks::ProgressStop(success);
+    if (success) player.SetPlayerLevel(player.PlayerLevel() + 1);
+    if (auto* panels = Nav::Panel()) panels->Close();
+    LoadMiniGame();
+}
+
+void GameController::OnAppPause(bool paused) {
+    if (paused) PlayerStats::SaveDirtyStats();
+}
+
+void GameController::OnAppQuit() { PlayerStats::SaveDirtyStats(); }
+
+}  // namespace Game::Scripts::Controllers

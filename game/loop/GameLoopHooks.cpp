@@ -1,0 +1,45 @@
+#include "game/loop/GameLoopHooks.h"
+
+#include "platform/core/Log.h"
+
+namespace Game::Scripts {
+
+void TutorialHooks::Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
+                         float speedMultiplier) {
+    if (_play) {
+        _play(type, std::move(onComplete), text, speedMultiplier);
+        return;
+    }
+    if (_pendingActive) {
+        platform::Log::Error("There is a tutorial which is currently running!");
+        return;
+    }
+    _pendingActive = true;
+    _pending = std::move(onComplete);
+}
+
+void TutorialHooks::StopActive() {
+    if (_stopActive) {
+        _stopActive();
+        return;
+    }
+    if (!_pendingActive) return;
+    _pendingActive = false;
+    auto run = std::move(_pending);
+    _pending = {};
+    if (run) run();
+}
+
+void TutorialHooks::Install(PlayFn play, std::function<void()> stopActive) {
+    _play = std::move(play);
+    _stopActive = std::move(stopActive);
+}
+
+void TutorialHooks::Reset() {
+    _play = {};
+    _stopActive = {};
+    _pending = {};
+    _pendingActive = false;
+}
+
+}  // namespace Game::Scripts

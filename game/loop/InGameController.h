@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/runtime/SingletonBehaviour.h"
+#include "platform/core/Event.h"
+#include "platform/core/Object.h"
+#include "platform/routines/Routine.h"
+
+namespace CpiTemplate::Game::Scripts::Behaviours {
+class VyxLevelBehaviour;
+}
+
+namespace Game::Scripts::Controllers {
+
+// Picks and instantiates the level, switches to the in-game panel, starts the game and runs the
+// end-of-level sequence up to the game-over panel.
+class InGameController : public ZephyrUtils::SingletonBehaviour<InGameController> {
+public:
+    using Level = CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
+
+    static inline platform::Event<> GameStarted;
+    static inline platform::Event<bool> GameEnded;
+
+    const std::vector<std::string>& Levels() const { return _levelList; }
+    Level* CurrentLevel() const { return _currentLevel.Get(); }
+
+    // The entry of the level list played at this player level: (level - 1) modulo the count.
+    static int LevelIndexFor(int playerLevel, int levelCount);
+
+    // Instantiates the level for the stored player level; the callback runs once the level has
+    // switched to the in-game panel and started the game.
+    void Initialize(std::function<void()> callback);
+    // Destroys the current level, if any.
+    void Dispose();
+
+    // Scene data.
+    std::vector<std::string> _levelList;
+
+    void OnDestroyed() override;
+    std::string TypeName() const override { return "InGameController"; }
+
+protected:
+    void OnAwake() override {}
+
+private:
+    void StartGame();
+    void OnLevelCompleted(bool isSuccess);
+    void EndGame(bool success);
+    platform::Routine EndSequence(bool success);
+
+    platform::Ref<Level> _currentLevel;
+    platform::Connection _completedConnection;
+};
+
+}  // namespace Game::Scripts::Controllers

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/loop/GamePhaseType.h"
+#include "game/loop/LevelBehaviour.h"
+#include "game/loop/MiniGameType.h"
+#include "platform/core/Event.h"
+#include "platform/core/Object.h"
+#include "platform/scene/GameObject.h"
+#include "platform/tween/Tween.h"
+
+namespace CpiTemplate::Game::Scripts::Behaviours {
+
+class CharacterBehaviour;
+
+// Where a level's references point, as transform paths relative to the level root; resolved
+// when the level is created.
+struct LevelReferencePaths {
+    std::string playerSpawnPoint;
+    std::vector<std::string> botSpawnPoints;
+    std::string startTransform;
+    std::string finishTransform;
+};
+
+// A race level: places the runners, reads its mini-game sections and drives the phase clock
+// Painting -> PreparingToRun -> CountDown -> Running -> Finished.
+class VyxLevelBehaviour : public ::Game::Scripts::Behaviours::LevelBehaviour {
+public:
+    static inline platform::Event<GamePhaseType> OnGamePhaseChanged;
+    static inline platform::Event<CharacterBehaviour*> SomeoneReachedFinish;
+
+    GamePhaseType GamePhase() const { return _gamePhase; }
+    platform::Transform* PlayerSpawnPoint() const;
+    std::vector<platform::Transform*> BotSpawnPoints() const;
+    platform::Transform* FinishTransform() const;
+    float LevelLength() const { return _levelLength; }
+
+    // Each mini-game once, in the order of its first section along the track.
+    std::vector<MiniGameType> MiniGameTypes;
+
+    void Initialize(std::function<void()> onInitialized) override;
+    // Advances the phase by one step (Finished wraps to Painting).
+    void CompleteCurrentGamePhase();
+    // A runner entered the finish trigger; only the first one counts.
+    void OnSomeoneReachedFinish(CharacterBehaviour* characterBehaviour);
+    void Complete(bool isSuccess, float delayTime) override;
+
+    // Scene data.
+    void SetPlayerSpawnPoint(platform::GameObject* spawn) { _playerSpawnPoint = spawn; }
+    void SetBotSpawnPoints(std::vector<platform::Ref<platform::GameObject>> spawns) { _botSpawnPoints = std::move(spawns); }
+    void SetStartTransform(platform::GameObject* start) { _startTransform = start; }
+    void SetFinishTransform(platform::GameObject* finish) { _finishTransform = finish; }
+    MiniGameTagDictionary _miniGameTagDictionary;
+    // Paths resolved in OnCreate (from level files).
+    LevelReferencePaths _paths;
+
+    void OnCreate() override;
+    void OnDestroyed() override;
+    std::string TypeName() const override { return "VyxLevelBehaviour"; }
+
+private:
+    void SetGamePhase(GamePhaseType phase);
+    void BeginSwerveSlowmo();
+    void EndSwerveSlowmo();
+
+    GamePhaseType _gamePhase = GamePhaseType::Finished;
+    platform::Ref<platform::GameObject> _playerSpawnPoint;
+    std::vector<platform::Ref<platform::GameObject>> _botSpawnPoints;
+    platform::Ref<platform::GameObject> _startTransform;
+    platform::Ref<platform::GameObject> _finishTransform;
+    float _levelLength = 0;
+    float _initialTimeScale = 1;
+    platform::Tween _slowmoTweener;
+    platform::Tween _restoreTweener;
+};
+
+}  // namespace CpiTemplate::Game::Scripts::Behaviours

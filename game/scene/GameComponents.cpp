@@ -1,0 +1,38 @@
+#include "game/scene/GameComponents.h"
+
+#include <initializer_list>
+
+#include "game/characters/CharacterComponents.h"
+#include "game/loop/LevelValidation.h"
+#include "game/loop/LoopComponents.h"
+#include "platform/animation/AnimationComponents.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Prefab.h"
+#include "platform/ui/UiComponents.h"
+
+namespace game {
+
+void RegisterGameComponents() {
+    auto keep = [](const char* type, auto registerAll) {
+        // Re-registering a layer would replace a factory installed on top of it.
+        if (!platform::ComponentRegistry::IsRegistered(type)) registerAll();
+    };
+    keep("BoxCollider", [] { platform::RegisterPhysicsComponents(); });
+    keep("MeshRenderer", [] { platform::RegisterRenderComponents(); });
+    keep("Canvas", [] { platform::RegisterUiComponents(); });
+    keep("Animator", [] { platform::RegisterAnimationComponents(); });
+    keep("VyxLevelBehaviour", [] { Game::Scripts::RegisterLoopComponents(); });
+
+    keep("BrickBehaviour", [] { CpiTemplate::Game::Scripts::Behaviours::RegisterCharacterComponents(); });
+}
+
+Tuning LoadGameContent(const std::string& tuningPath) {
+    RegisterGameComponents();
+    Tuning tuning = LoadTuning(tuningPath);
+    Game::Scripts::ValidateLevels(tuning.levels);
+    return tuning;
+}
+
+}  // namespace game

@@ -1,0 +1,212 @@
+#include "game/scene/MainScene.h"
+
+#include "game/characters/BotBehaviour.h"
+#include "game/characters/PlayerBehaviour.h"
+#include "game/characters/RunnerBuilder.h"
+#include "game/loop/ConfettiBehaviour.h"
+#include "game/loop/CrossfadeBehaviour.h"
+#include "game/loop/GameContentTypes.h"
+#include "game/loop/GameController.h"
+#include "game/loop/InGameController.h"
+#include "game/scene/PlaceholderPanels.h"
+#include "game/scene/TraceBindings.h"
+#include "kit/backend/BackendStartup.h"
+#include "kit/navigation/KorNavigation.h"
+#include "kit/navigation/PanelManager.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraBrain.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticlePresets.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/VirtualCamera.h"
+#include "platform/scene/Layers.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+namespace {
+
+using platform::GameObject;
+using platform::Ref;
+using platform::Vector2;
+using platform::Vector3;
+using namespace CpiTemplate::Game::Scripts::Behaviours;
+using Game::Scripts::GameContentTypes;
+
+GameObject& UiObject(const std::string& name, platform::Transform& parent) {
+    GameObject& go = GameObject::Create(name, &parent);
+    go.SetLayer(platform::Layers::NameToLayer("UI"));
+    platform::RectTransform::Of(go);
+    return go;
+}
+
+GameObject& Stretched(const std::string& name, platform::Transform& parent) {
+    GameObject& go = UiObject(name, parent);
+    platform::RectTransform::Of(go).Stretch();
+    return go;
+}
+
+platform::Text& Label(GameObject& go, const std::string& text, int size, Vector2 anchoredPosition, Vector2 sizeDelta) {
+    auto& rt = platform::RectTransform::Of(go);
+    rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rt.SetAnchoredPosition(anchoredPosition);
+    rt.SetSizeDelta(sizeDelta);
+    auto& label = go.AddComponent<platform::Text>();
+    label.SetText(text);
+    label.SetFontSize(size);
+    label.SetAlignment(platform::TextAnchor::MiddleCenter);
+    label.SetRaycastTarget(false);
+    return label;
+}
+
+// Views start hidden; the panel manager shows one at a time.
+template <typename View>
+View& PanelObject(const std::string& contentType, platform::Transform& parent, ZephyrNavigation::PanelManager& manager) {
+    GameObject& go = Stretched(contentType, parent);
+    auto& view = go.AddComponent<View>();
+    view.ContentType = contentType;
+    go.SetActive(false);
+    manager.Definitions()[contentType] = Ref<ZephyrNavigation::ContentBase>(&view);
+    return view;
+}
+
+void BuildLoadingPanel(platform::Transform& canvas, ZephyrNavigation::PanelManager& manager) {
+    auto& view = PanelObject<LoadingPanelView>(GameContentTypes::LoadingPanel, canvas, manager);
+    GameObject& root = view.gameObject();
+    auto& background = root.AddComponent<platform::Image>();
+    background.SetColor(platform::Color{0.11f, 0.13f, 0.2f, 1});
+    Label(UiObject("Title", root.transform()), "Inkstride", 120, {0, 260}, {900, 180}).SetBold(true);
+
+    GameObject& bar = UiObject("ProgressBar", root.transform());
+    auto& barRect = platform::RectTransform::Of(bar);
+    barRect.SetAnchoredPosition({0, -120});
+    barRect.SetSizeDelta({640, 36});
+    bar.AddComponent<platform::Image>().SetColor(platform::Color{1, 1, 1, 0.2f});
+    GameObject& fill = Stretched("Fill", bar.transform());
+    auto& fillImage = fill.AddComponent<platform::Image>();
+    fillImage.SetColor(platform::Color{0.23f, 0.51f, 0.96f, 1});
+    fillImage.SetType(platform::Image::Type::Filled);
+    fillImage.SetFillMethod(platform::Image::FillMethod::Horizontal);
+    fillImage.SetFillAmount(0);
+    view._progressFill = &fillImage;
+
+    Label(UiObject("LoadingText", root.transform()), "Loading\xE2\x80\xA6", 56, {0, -220}, {900, 90});
+}
+
+}  // namespace
+
+MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) {
+    MainScene scene;
+    // Runners pass through the water surface (their ground ray still sees it), each other and
+    // loose bricks.
+    ConfigureCharacterLayers();
+
+    GameObject& traceObject = GameObject::Create("Trace");
+    auto& trace = traceObject.AddComponent<TraceBindings>();
+
+    if (options.withBackendController) scene.backend = &ZephyrGM::CreateBackendController();
+
+    // The analytics router is placed here.
+    scene.analytics = &GameObject::Create("ZepAnalytics");
+
+    // Navigation: the holder, its panel manager and the panel views under one canvas.
+    GameObject& navigation = GameObject::Create("Navigation");
+    auto& holder = navigation.AddComponent<ZephyrNavigation::KorNavigation>();
+    GameObject& managerObject = GameObject::Create("PanelManager", &navigation.transform());
+    auto& panels = managerObject.AddComponent<ZephyrNavigation::PanelManager>();
+    holder.PanelManager = &panels;
+    GameObject& panelCanvas = GameObject::Create("PanelCanvas", &navigation.transform());
+    panelCanvas.SetLayer(platform::Layers::NameToLayer("UI"));
+    panelCanvas.AddComponent<platform::Canvas>().SetSortingOrder(10);
+    platform::RectTransform::Of(panelCanvas);
+    BuildLoadingPanel(panelCanvas.transform(), panels);
+    PanelObject<PlainPanelView>(GameContentTypes::InGamePanel, panelCanvas.transform(), panels);
+    PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);
+    scene.navigation = &navigation;
+    scene.panelManager = &panels;
+    trace.Bind(&panels);
+
+    // Runners: they live for the whole run; each level moves them to its spawn points.
+    GameObject& player = BuildRunner(tuning.player, true).gameObject();
+    scene.player = &player;
+    for (const auto& bot : tuning.bots) scene.bots.emplace_back(&BuildRunner(bot, false).gameObject());
+
+    // Cameras: the main camera placed by the brain, and the race camera behind the player.
+    GameObject& mainCamera = GameObject::Create("Main Camera");
+    mainCamera.SetTag("MainCamera");
+    auto& camera = mainCamera.AddComponent<platform::Camera>();
+    camera.fieldOfView = tuning.cameraFieldOfView;
+    platform::CameraBlendDefinition blend;
+    blend.time = tuning.cameraBlendTime;
+    mainCamera.AddComponent<platform::CameraBrain>(blend);
+    scene.mainCamera = &mainCamera;
+    GameObject& runCamera = GameObject::Create("RunCamera");
+    auto& run = runCamera.AddComponent<platform::VirtualCamera>(10);
+    run.fieldOfView = tuning.cameraFieldOfView;
+    run.follow = &player;
+    run.followOffset = tuning.cameraOffset;
+    run.lookAt = &player;
+    run.lookAtOffset = Vector3{0, tuning.cameraLookHeight, 0};
+    scene.runCamera = &runCamera;
+
+    GameObject& light = GameObject::Create("Directional Light");
+    light.AddComponent<platform::Light>(tuning.lightColor, tuning.lightIntensity);
+    light.transform().SetRotation(platform::Quaternion::Euler(tuning.lightEuler.x, tuning.lightEuler.y, tuning.lightEuler.z));
+    platform::RenderSettings::SetAmbientLight(tuning.ambientLight);
+    scene.light = &light;
+
+    // The crossfade covers everything; it hides itself at creation until the first transition.
+    GameObject& fadeCanvas = GameObject::Create("CrossfadeCanvas");
+    fadeCanvas.SetLayer(platform::Layers::NameToLayer("UI"));
+    fadeCanvas.AddComponent<platform::Canvas>().SetSortingOrder(1000);
+    platform::RectTransform::Of(fadeCanvas);
+    GameObject& fade = Stretched("Crossfade", fadeCanvas.transform());
+    fade.AddComponent<platform::Image>().SetColor(platform::Color{0.07f, 0.08f, 0.12f, 1});
+    auto& crossfade = fade.AddComponent<Game::Scripts::Behaviours::Transitions::CrossfadeBehaviour>();
+    crossfade.CrossfadeIn = tuning.crossfadeIn;
+    crossfade.CrossfadeOut = tuning.crossfadeOut;
+    scene.crossfade = &fade;
+
+    // Confetti in front of the camera, so a win shows it wherever the race ended.
+    GameObject& confettiObject = GameObject::Create("Confetti", &mainCamera.transform());
+    confettiObject.transform().SetLocalPosition({0, -1.5f, 6});
+    auto& confetti = confettiObject.AddComponent<Game::Scripts::Behaviours::ConfettiBehaviour>();
+    int systemIndex = 0;
+    for (const auto& batchTuning : tuning.confetti.batches) {
+        Game::Scripts::Behaviours::ConfettiBehaviour::ConfettiBatch batch;
+        batch.Delay = batchTuning.delay;
+        for (int i = 0; i < batchTuning.count; ++i, ++systemIndex) {
+            GameObject& burst = GameObject::Create("Burst" + std::to_string(systemIndex), &confettiObject.transform());
+            float x = (systemIndex % 2 ? 1.0f : -1.0f) * (1.0f + 0.8f * static_cast<float>(systemIndex / 2));
+            burst.transform().SetLocalPosition({x, 0, 0});
+            platform::ParticleSettings settings = platform::ParticlePresets::Confetti();
+            settings.playOnAwake = false;
+            settings.direction = Vector3{-x * 0.15f, 1, 0};
+            batch.Confettis.emplace_back(&burst.AddComponent<platform::ParticleSystem>(settings));
+        }
+        confetti._batches.push_back(std::move(batch));
+    }
+    confetti._delayAfterSequence = tuning.confetti.delayAfterSequence;
+    scene.confetti = &confettiObject;
+
+    // The controllers come alive last: GameController opens the loading panel at creation and
+    // may start the first level load at once when the start-up gate is already open.
+    GameObject& controllers = GameObject::Create("Controllers");
+    controllers.SetActive(false);
+    GameObject& gameControllerObject = GameObject::Create("GameController", &controllers.transform());
+    auto& gameController = gameControllerObject.AddComponent<Game::Scripts::Controllers::GameController>();
+    gameController._playerBehaviour = player.GetComponent<PlayerBehaviour>();
+    for (auto& bot : scene.bots) gameController._botBehaviours.emplace_back(bot->GetComponent<BotBehaviour>());
+    GameObject& inGameObject = GameObject::Create("InGameController", &controllers.transform());
+    inGameObject.AddComponent<Game::Scripts::Controllers::InGameController>()._levelList = tuning.levels;
+    scene.controllers = &controllers;
+    controllers.SetActive(true);
+    return scene;
+}
+
+}  // namespace game

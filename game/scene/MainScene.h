@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include "game/config/Tuning.h"
+#include "platform/core/Object.h"
+#include "platform/scene/GameObject.h"
+
+namespace ZephyrNavigation {
+class PanelManager;
+}
+
+namespace game {
+
+struct MainSceneOptions {
+    // The backend controller; off for runs that open the start-up gate themselves (tests).
+    bool withBackendController = true;
+};
+
+// The objects of the main scene, for the program and for tests.
+struct MainScene {
+    platform::Ref<platform::GameObject> backend;
+    platform::Ref<platform::GameObject> analytics;
+    platform::Ref<platform::GameObject> navigation;
+    platform::Ref<ZephyrNavigation::PanelManager> panelManager;
+    platform::Ref<platform::GameObject> controllers;
+    platform::Ref<platform::GameObject> player;
+    std::vector<platform::Ref<platform::GameObject>> bots;
+    platform::Ref<platform::GameObject> mainCamera;
+    platform::Ref<platform::GameObject> runCamera;
+    platform::Ref<platform::GameObject> light;
+    platform::Ref<platform::GameObject> crossfade;
+    platform::Ref<platform::GameObject> confetti;
+};
+
+// Builds the game's one scene in the current engine from the tuning values, in this order: the
+// trace bindings, the backend controller, the analytics router's holder, the navigation holder
+// with its panel manager and panel views, the player's runner and the bots, the cameras, the
+// light, the crossfade overlay and the confetti, and last the game's controllers (activated
+// once everything they reach exists, which opens the loading panel and waits on the start-up
+// gate). Call after LoadGameContent, with the preferences store open and, when the backend
+// controller is wanted, the backend settings applied.
+MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options = {});
+
+}  // namespace game

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "game/config/Tuning.h"
+#include "game/loop/LevelValidation.h"
+#include "game/scene/GameComponents.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Prefab.h"
+#include "tools/levelgen/LevelGenerator.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::map<std::string, float> Values(const game::RunnerTuning& runner) {
+    std::map<std::string, float> out;
+    for (const auto& [type, value] : runner.miniGameValues)
+        out[std::string(CpiTemplate::Game::Scripts::Behaviours::MiniGameName(type))] = value;
+    return out;
+}
+
+class LevelContent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameComponents();
+        tuning = game::LoadTuning("assets/config/tuning.json");
+        specs = levelgen::LoadDescriptions("tools/levelgen/levels.json");
+    }
+    platform::Engine engine;
+    game::Tuning tuning;
+    std::vector<levelgen::LevelSpec> specs;
+};
+
+TEST_F(LevelContent, EveryListedLevelKeepsTheLevelLayout) {
+    ASSERT_GE(tuning.levels.size(), 6u);
+    for (const auto& name : tuning.levels) EXPECT_NO_THROW(Game::Scripts::ValidateLevel(name)) << name;
+    // The check leaves nothing behind.
+    EXPECT_EQ(engine.scene().RootCount(), 0u);
+}
+
+TEST_F(LevelContent, TheCommittedLevelsAreTheGeneratorsOutput) {
+    std::set<std::string> described;
+    for (const auto& spec : specs) {
+        described.insert(spec.name);
+        std::ifstream in("assets/levels/Level_" + spec.name + ".json");
+        ASSERT_TRUE(in) << spec.name << " was not generated; run levelgen";
+        json committed = json::parse(in);
+        EXPECT_EQ(committed, json::parse(levelgen::GenerateLevel(spec).dump())) << "Level_" << spec.name
+                                                                                << ".json is stale; run levelgen";
+    }
+    for (const auto& name : tuning.levels) EXPECT_TRUE(described.count(name)) << name << " has no description";
+}
+
+TEST_F(LevelContent, LevelsTogetherUseEveryMiniGameAndEachHasSeparatorAndBrickWall) {
+    std::set<std::string> used;
+    for (const auto& spec : specs) {
+        bool separator = false, bricks = false;
+        for (const auto& s : spec.sections) {
+            used.insert(s.type);
+            separator = separator || s.separator;
+            bricks = bricks || s.type == "Hit";
+        }
+        EXPECT_TRUE(separator) << spec.name;
+        EXPECT_TRUE(bricks) << spec.name;
+    }
+    EXPECT_EQ(used, (std::set<std::string>{"Run", "Swim", "Climb", "Hit", "Lift"}));
+}
+
+TEST_F(LevelContent, ARaceTakesTwentyToFortySecondsAtThePlayersBaseSpeeds) {
+    // A brick wall takes one blow per swing of about 0.6 s.
+    for (const auto& spec : specs) {
+        float seconds = levelgen::EstimateRaceSeconds(spec, Values(tuning.player), 0.6f);
+        EXPECT_GE(seconds, 20.0f) << spec.name;
+        EXPECT_LE(seconds, 40.0f) << spec.name;
+        for (const auto& bot : tuning.bots) {
+            float botSeconds = levelgen::EstimateRaceSeconds(spec, Values(bot), 0.6f);
+            EXPECT_GE(botSeconds, 20.0f) << spec.name << " " << bot.name;
+            EXPECT_LE(botSeconds, 40.0f) << spec.name << " " << bot.name;
+        }
+    }
+}
+
+TEST_F(LevelContent, ABrokenLevelNamesTheFileTheFieldAndTheReason) {
+    std::ifstream in("assets/levels/Level_Meadow.json");
+    json level = json::parse(in);
+    struct Case {
+        const char* what;
+        std::function<void(json&)> change;
+        const char* field;  // a fragment of the reported field
+    };
+    const Case cases[] = {
+        {"missing spawn field", [](json& j) { j["components"][0].erase("playerSpawnPoint"); }, "playerSpawnPoint"},
+        {"spawn path to nothing", [](json& j) { j["components"][0]["botSpawnPoints"][1] = "Spawns/Nobody"; }, "botSpawnPoints"},
+        {"unknown mini-game", [](json& j) { j["components"][0]["miniGameTags"][0]["type"] = "Fly"; }, "type"},
+        {"bad collider size", [](json& j) { j["children"][0]["children"][0]["components"][0]["size"] = "big"; }, "size"},
+        {"sections not last", [](json& j) { std::swap(j["children"][0], j["children"].back()); }, "children"},
+        {"section without trigger", [](json& j) { j["children"].back()["children"][1]["children"].erase(0); }, "Section1_Swim"},
+        {"finish armed from the start", [](json& j) { j["children"][4]["components"][1]["enabled"] = true; }, "Finish"},
+    };
+    std::string dir = ::testing::TempDir() + "/inkstride-levels";
+    std::filesystem::create_directories(dir + "/levels");
+    platform::Resources::SetRoot(dir);
+    for (const auto& c : cases) {
+        json broken = level;
+        c.change(broken);
+        std::ofstream(dir + "/levels/Level_Broken.json") << broken.dump();
+        platform::Resources::ClearCache();
+        try {
+            Game::Scripts::ValidateLevel("Broken");
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const platform::PrefabError& e) {
+            EXPECT_NE(e.File().find("Level_Broken.json"), std::string::npos) << c.what;
+            EXPECT_NE(e.Field().find(c.field), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_THROW(Game::Scripts::ValidateLevel("Missing"), platform::PrefabError);
+    platform::Resources::SetRoot("");
+    platform::Resources::ClearCache();
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "game/config/Tuning.h"
+
+using game::ConfigError;
+using nlohmann::json;
+
+namespace {
+
+json ShippedTuning() {
+    std::ifstream in("assets/config/tuning.json");
+    return json::parse(in);
+}
+
+TEST(Tuning, TheShippedFileReads) {
+    game::Tuning t = game::LoadTuning("assets/config/tuning.json");
+    EXPECT_GE(t.levels.size(), 6u);
+    EXPECT_EQ(t.bots.size(), 3u);
+    EXPECT_FLOAT_EQ(t.player.miniGameValues.At(CpiTemplate::Game::Scripts::Behaviours::MiniGameType::Run), 9.0f);
+    EXPECT_GT(t.crossfadeIn, 0.0f);
+}
+
+TEST(Tuning, AMissingOrBadFieldNamesFileFieldAndReason) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> change;
+        const char* field;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing level list", [](json& j) { j.erase("levels"); }, "levels", "is missing"},
+        {"empty level list", [](json& j) { j["levels"] = json::array(); }, "levels", "at least 1"},
+        {"path in a level name", [](json& j) { j["levels"][1] = "../secret"; }, "levels[1]", "letters, digits"},
+        {"level twice", [](json& j) { j["levels"][2] = j["levels"][0]; }, "levels[2]", "listed twice"},
+        {"text for a number", [](json& j) { j["crossfade"]["in"] = "fast"; }, "crossfade.in", "expected a number"},
+        {"negative time", [](json& j) { j["crossfade"]["out"] = -1; }, "crossfade.out", "between"},
+        {"missing mini-game", [](json& j) { j["runners"]["bots"][1]["miniGameValues"].erase("Swim"); },
+         "runners.bots[1].miniGameValues.Swim", "is missing"},
+        {"bad colour", [](json& j) { j["runners"]["player"]["color"] = "blue"; }, "runners.player.color", "#RRGGBB"},
+        {"misspelt key", [](json& j) { j["countdownStrat"] = 3; }, "countdownStrat", "not a known field"},
+        {"fraction for a count", [](json& j) { j["countdownStart"] = 2.5; }, "countdownStart", "whole number"},
+        {"short vector", [](json& j) { j["camera"]["offset"] = json::array({0, 1}); }, "camera.offset", "[x, y, z]"},
+    };
+    for (const auto& c : cases) {
+        json j = ShippedTuning();
+        c.change(j);
+        try {
+            game::ParseTuning(j.dump(), "tuning.json");
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const ConfigError& e) {
+            EXPECT_EQ(e.File(), "tuning.json") << c.what;
+            EXPECT_EQ(e.Field(), c.field) << c.what;
+            EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST(Tuning, UnreadableOrBrokenFilesAreReported) {
+    EXPECT_THROW(game::LoadTuning("assets/config/no-such-file.json"), ConfigError);
+    try {
+        game::ParseTuning("{\"levels\": [", "broken.json");
+        ADD_FAILURE();
+    } catch (const ConfigError& e) {
+        EXPECT_EQ(e.File(), "broken.json");
+        EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/gm-dev-server/server/GmDevServer.h"
+#include "game/data/PlayerData.h"
+#include "game/loop/GameController.h"
+#include "game/loop/InGameController.h"
+#include "game/loop/VyxLevelBehaviour.h"
+#include "game/scene/GameComponents.h"
+#include "game/scene/MainScene.h"
+#include "game/trace/Trace.h"
+#include "kit/backend/BackendStartup.h"
+#include "kit/backend/GmSettings.h"
+#include "kit/backend/ZepGm.h"
+#include "kit/backend/ZepGmControllerBase.h"
+#include "kit/navigation/PanelManager.h"
+#include "platform/app/Application.h"
+#include "platform/net/WebClient.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/Engine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempDir(const char* tag) {
+    std::string pattern = (fs::temp_directory_path() / (std::string("inkstride-") + tag + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// The game's start-up as the program does it: content checked, backend settings applied, scene
+// built, with the trace on.
+class MainSceneRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = TempDir("scene");
+        ZephyrGM::ZepGm::ResetForNewRun();
+        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
+        platform::Application::Reset();
+        platform::Prefs::Open((_dir / "data").string());
+        _engine = std::make_unique<platform::Engine>();
+        _trace = (_dir / "t.jsonl").string();
+        game::Trace::Open(_trace);
+        tuning = game::LoadGameContent(game::DefaultTuningPath());
+    }
+    void TearDown() override {
+        game::Trace::Close();
+        _engine.reset();
+        ZephyrGM::SetOffline(false);
+        ZephyrGM::ZepGm::ResetForNewRun();
+        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
+        platform::Application::Reset();
+        platform::Prefs::Close();
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+
+    // Frames of 1/60 s; a short sleep while requests are in flight lets the server answer.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            _engine->RunFrame(1.0f / 60);
+            if (platform::WebClient::Default().PendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    std::vector<nlohmann::json> Events(const std::string& event) const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(_trace);
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line);
+            EXPECT_TRUE(j.contains("gameTime") && j.contains("realTime")) << line;
+            if (j["event"] == event) out.push_back(j);
+        }
+        return out;
+    }
+    bool LevelLoaded() {
+        auto* inGame = Game::Scripts::Controllers::InGameController::Instance();
+        return inGame && inGame->CurrentLevel();
+    }
+
+    game::Tuning tuning;
+    fs::path _dir;
+
+private:
+    std::string _trace;
+    std::unique_ptr<platform::Engine> _engine;
+};
+
+TEST_F(MainSceneRun, WithTheBackendTheFirstLevelLoadsAfterTheHandshake) {
+    gmdev::GmDevServerOptions options;
+    options.port = 0;
+    options.dataDir = _dir / "gm";
+    options.verbose = false;
+    gmdev::GmDevServer server(options);
+    server.Start();
+    ZephyrGM::GmSettings settings;
+    settings.TrackerUrl = server.BaseUrl();
+    settings.CaBundle = server.CertificatePath().string();
+    ASSERT_TRUE(ZephyrGM::ApplySettings(settings));
+    platform::Application::SetReachabilityOverride(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
+
+    game::MainScene scene = game::BuildMainScene(tuning);
+    ASSERT_TRUE(scene.backend);
+    EXPECT_TRUE(scene.panelManager->CompareActiveContentType("LoadingPanel"));
+    ASSERT_TRUE(RunUntil([&] { return LevelLoaded(); }));
+    RunUntil([] { return false; }, 30);
+    server.Stop();
+
+    auto statuses = Events("BackendStatus");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back()["status"], "Initialized");
+    auto loaded = Events("LevelLoaded");
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]["playerLevel"], 1);
+    EXPECT_EQ(loaded[0]["name"], tuning.levels[0]);
+    auto phases = Events("PhaseChanged");
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases[0]["phase"], "Painting");
+    auto opened = Events("PanelOpened");
+    ASSERT_GE(opened.size(), 2u);
+    EXPECT_EQ(opened[0]["contentType"], "LoadingPanel");
+    EXPECT_EQ(opened[1]["contentType"], "InGamePanel");
+    EXPECT_EQ(Events("PanelClosed").at(0)["contentType"], "LoadingPanel");
+}
+
+TEST_F(MainSceneRun, OfflineTheLevelLoadsFromTheStoredSettings) {
+    ZephyrGM::SetOffline(true);
+    game::MainScene scene = game::BuildMainScene(tuning);
+    ASSERT_TRUE(RunUntil([&] { return LevelLoaded(); }, 200));
+    auto statuses = Events("BackendStatus");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back()["status"], "WaitingToConnectInternet");
+    EXPECT_EQ(Events("LevelLoaded").size(), 1u);
+}
+
+}  // namespace

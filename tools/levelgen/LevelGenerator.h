@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace levelgen {
+
+// One track section of a compact description.
+struct SectionSpec {
+    std::string type;          // "Run", "Swim", "Climb", "Hit" or "Lift"
+    float length = 0;          // along the track (Run, Swim, Hit, Lift)
+    bool separator = false;    // Run: a divider down the middle
+    float height = 0;          // Climb: wall height
+    float top = 0;             // Climb: platform length on top of the wall
+};
+
+struct LevelSpec {
+    std::string name;
+    std::string skyTop, skyBottom;
+    std::string groundColor, wallColor;
+    std::vector<SectionSpec> sections;
+};
+
+class DescriptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the description file's JSON text.
+std::vector<LevelSpec> ParseDescriptions(const std::string& text);
+std::vector<LevelSpec> LoadDescriptions(const std::string& path);
+
+// The level prefab for one description.
+nlohmann::ordered_json GenerateLevel(const LevelSpec& spec);
+
+// Race length in track units from the start line to the finish line.
+float TrackLength(const LevelSpec& spec);
+
+// Seconds a runner with these base values ("Run", "Swim", "Climb", "Lift" speeds and "Hit"
+// damage per blow) needs from the start to the finish, with `blowInterval` seconds per blow on a
+// brick wall of health 100.
+float EstimateRaceSeconds(const LevelSpec& spec, const std::map<std::string, float>& values, float blowInterval);
+
+}  // namespace levelgen

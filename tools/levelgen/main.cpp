@@ -1,0 +1,28 @@
+// levelgen [descriptions.json] [output dir]: writes assets/levels/Level_<name>.json for every
+// described level.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tools/levelgen/LevelGenerator.h"
+
+int main(int argc, char** argv) {
+    std::string descriptions = argc > 1 ? argv[1] : "tools/levelgen/levels.json";
+    std::string outDir = argc > 2 ? argv[2] : "assets/levels";
+    try {
+        for (const auto& spec : levelgen::LoadDescriptions(descriptions)) {
+            std::string path = outDir + "/Level_" + spec.name + ".json";
+            std::ofstream out(path, std::ios::binary);
+            if (!out) {
+                std::fprintf(stderr, "levelgen: cannot write %s\n", path.c_str());
+                return 1;
+            }
+            out << levelgen::GenerateLevel(spec).dump(1) << "\n";
+            std::printf("%s (%.0f units)\n", path.c_str(), levelgen::TrackLength(spec));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "levelgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
