@@ -7,6 +7,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "game/autoplay/AutoplayDriver.h"
+#include "game/characters/InputController.h"
+#include "game/config/Tuning.h"
+#include "game/loop/InGameController.h"
+#include "game/scene/GameComponents.h"
+#include "game/scene/MainScene.h"
+#include "game/trace/Trace.h"
 #include "kit/backend/BackendStartup.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/input/Input.h"
@@ -39,6 +46,7 @@ private:
 Application::Application(Options options) : _options(std::move(options)) {}
 
 Application::~Application() {
+    _levelEnded.Disconnect();
     _renderer.reset();
     _engine.reset();
     _window.reset();
@@ -66,7 +74,30 @@ bool Application::Setup() {
     platform::RegisterAnimationComponents();
     if (!_options.screenshotDir.empty()) platform::Screenshots::Enable(_options.screenshotDir);
     if (!OpenDisplay()) return false;
-    return StartBackend();
+    if (!StartBackend()) return false;
+    return BuildGame();
+}
+
+bool Application::BuildGame() {
+    if (!_options.traceFile.empty() && !game::Trace::Open(_options.traceFile)) {
+        platform::Log::Error("Cannot write the trace file " + _options.traceFile);
+        return false;
+    }
+    game::Tuning tuning;
+    try {
+        tuning = game::LoadGameContent(game::DefaultTuningPath());
+    } catch (const std::exception& e) {
+        platform::Log::Error(e.what());
+        return false;
+    }
+    game::BuildMainScene(tuning);
+    Game::Scripts::Helpers::CreateInputCatcher();
+    if (_options.autoplay) game::AddAutoplayDriver();
+    _levelEnded = Game::Scripts::Controllers::InGameController::GameEnded.Subscribe([this](bool) {
+        ++_levelsFinished;
+        if (_options.levels && _levelsFinished >= *_options.levels) _engine->RequestQuit(0);
+    });
+    return true;
 }
 
 bool Application::StartBackend() {
@@ -78,7 +109,6 @@ bool Application::StartBackend() {
     ZephyrGM::ApplySettings(*loaded.settings);
     ZephyrGM::SetOffline(_options.offline);
     ZephyrGM::InstallStatusLog();
-    ZephyrGM::CreateBackendController();
     return true;
 }
 

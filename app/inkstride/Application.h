@@ -25,6 +25,7 @@ private:
     bool Setup();
     bool OpenDisplay();
     bool StartBackend();
+    bool BuildGame();
     void Pace(double frameStart);
 
     Options _options;
@@ -33,6 +34,8 @@ private:
     std::unique_ptr<platform::Renderer> _renderer;
     platform::UiDrawList _uiList;
     long _framesRun = 0;
+    int _levelsFinished = 0;
+    platform::ScopedConnection _levelEnded;
 };
 
 }  // namespace app

@@ -56,7 +56,10 @@ json Group(const std::string& name, json position = Vec(0, 0, 0)) {
     return json{{"name", name}, {"position", position}, {"children", json::array()}};
 }
 
-float SectionLength(const SectionSpec& s) { return s.type == "Climb" ? s.top + 1.0f : s.length; }
+// A climb section: the wall, the platform on top and a step halfway down (the ground ray
+// reaches 5 below the feet, so the way back to the track goes down in two drops).
+constexpr float ClimbStepLength = 3.0f;
+float SectionLength(const SectionSpec& s) { return s.type == "Climb" ? s.top + 1.0f + ClimbStepLength : s.length; }
 
 json GroundBox(float length, const std::string& color) {
     return Box("Ground", "Ground", Vec(0, -0.5f, length / 2), Vec(2 * TrackHalfWidth, 1, length), color);
@@ -64,7 +67,11 @@ json GroundBox(float length, const std::string& color) {
 
 // The trigger at a section's entry; it reaches a little back so a runner held up at the edge
 // of the previous section (a swimmer at the pool's end) still enters it.
-json EntryTrigger(const std::string& tag) { return Trigger("Trigger", tag, Vec(0, 2, -0.25f), Vec(6, 4, 1.5f)); }
+// Entry triggers reach from below the water line (swimmers at -1.7) to above a runner's head.
+constexpr float TriggerCenterY = 0.75f, TriggerHeight = 6.5f;
+json EntryTrigger(const std::string& tag) {
+    return Trigger("Trigger", tag, Vec(0, TriggerCenterY, -0.25f), Vec(6, TriggerHeight, 1.5f));
+}
 
 void BuildRun(json& section, const SectionSpec& s, const LevelSpec& level) {
     section["children"].push_back(EntryTrigger("Run"));
@@ -95,23 +102,25 @@ void BuildClimb(json& section, const SectionSpec& s, const LevelSpec& level) {
     float H = s.height, P = s.top, L = SectionLength(s);
     float platformStart = ClimbWallFront + ClimbWallDepth;
     // The climb starts as the runner reaches the wall's face.
-    section["children"].push_back(Trigger("Trigger", "Climb", Vec(0, 2, -0.05f), Vec(6, 4, 0.5f)));
+    section["children"].push_back(Trigger("Trigger", "Climb", Vec(0, TriggerCenterY, -0.05f), Vec(6, TriggerHeight, 0.5f)));
     section["children"].push_back(GroundBox(L, level.groundColor));
     section["children"].push_back(
-        Box("ClimbWall", "ClimbWall", Vec(0, H / 2, ClimbWallFront + ClimbWallDepth / 2), Vec(6, H, ClimbWallDepth), "#C8A26B"));
+        Box("ClimbWall", "ClimbWall", Vec(0, H / 2, ClimbWallFront + ClimbWallDepth / 2), Vec(13, H, ClimbWallDepth), "#C8A26B"));
     section["children"].push_back(
         Box("Platform", "Ground", Vec(0, H / 2, platformStart + P / 2), Vec(6, H, P), level.groundColor));
-    // Reached with the feet above the top: the runner runs on from there.
-    section["children"].push_back(Trigger("TopTrigger", "Run", Vec(0, H + 2.6f, -0.45f), Vec(6, 1, 1.5f)));
-    // An invisible ledge in front of the top that the ground ray sees and the capsule passes
-    // through (layer Water), so the runner is set onto the wall's height, not back to the track.
-    section["children"].push_back(Box("Ledge", "Water", Vec(0, H - 0.05f, -0.6f), Vec(6, 0.1f, 1.3f), nullptr));
+    // Reached with the feet just above the top. The wall is tall enough that the ground ray (5 up,
+    // 10 down) then misses the track below, so the runner keeps its height, runs onto the
+    // platform and is set onto it there. The wall is wider than the track so the front rays of a
+    // climber never find a way round it.
+    section["children"].push_back(Trigger("TopTrigger", "Run", Vec(0, H + 1.9f + 0.5f, -0.45f), Vec(6, 1, 1.5f)));
+    section["children"].push_back(Box("Step", "Ground", Vec(0, H / 4, platformStart + P + ClimbStepLength / 2),
+                                      Vec(6, H / 2, ClimbStepLength), level.groundColor));
     section["children"].push_back(Box("TopWallLeft", "Wall", Vec(-3.5f, H + 1.5f, platformStart + P / 2), Vec(1, 3, P), level.wallColor));
     section["children"].push_back(Box("TopWallRight", "Wall", Vec(3.5f, H + 1.5f, platformStart + P / 2), Vec(1, 3, P), level.wallColor));
 }
 
 void BuildHit(json& section, const SectionSpec& s, const LevelSpec& level) {
-    section["children"].push_back(Trigger("Trigger", "Hit", Vec(0, 2, 0.25f), Vec(6, 4, 0.5f)));
+    section["children"].push_back(EntryTrigger("Hit"));
     section["children"].push_back(GroundBox(s.length, level.groundColor));
     json wall{{"name", "BrickWall"},
               {"layer", "Brick"},
@@ -185,7 +194,7 @@ std::vector<LevelSpec> ParseDescriptions(const std::string& text) {
             if (sec.type == "Climb") {
                 sec.height = s.at("height").get<float>();
                 sec.top = s.at("top").get<float>();
-                Require(sec.height >= 2 && sec.height <= 8 && sec.top >= 4, spec.name + ": a climb needs height 2..8 and top >= 4");
+                Require(sec.height >= 5.5f && sec.height <= 8 && sec.top >= 4, spec.name + ": a climb needs height 5.5..8 and top >= 4");
             } else {
                 Require(sec.type == "Run" || sec.type == "Swim" || sec.type == "Hit" || sec.type == "Lift",
                         spec.name + ": unknown section type " + sec.type);
