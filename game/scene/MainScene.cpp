@@ -1,5 +1,9 @@
 #include "game/scene/MainScene.h"
 
+#include "game/painting/PaintingScene.h"
+#include "game/painting/SkinCatalogue.h"
+#include "game/painting/SkinModels.h"
+
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/characters/RunnerBuilder.h"
@@ -153,6 +157,20 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     run.lookAt = &player;
     run.lookAtOffset = Vector3{0, tuning.cameraLookHeight, 0};
     scene.runCamera = &runCamera;
+
+    // Painting: skin parts on every runner, the board of canvases, the painting and camera
+    // controllers.
+    SkinCatalogue catalogue = LoadSkinCatalogue(DefaultSkinCataloguePath());
+    AttachSkinParts(player, catalogue, true, tuning.player.bodyColor);
+    for (size_t i = 0; i < scene.bots.size() && i < tuning.bots.size(); ++i)
+        AttachSkinParts(*scene.bots[i], catalogue, false, tuning.bots[i].bodyColor);
+    PaintingSceneOptions painting;
+    painting.mainCamera = &mainCamera;
+    painting.player = player.GetComponent<PlayerBehaviour>();
+    painting.catalogue = catalogue.Parts();
+    painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
+    painting.runCameraOffset = tuning.cameraOffset;
+    scene.painting = BuildPaintingScene(painting);
 
     GameObject& light = GameObject::Create("Directional Light");
     light.AddComponent<platform::Light>(tuning.lightColor, tuning.lightIntensity);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/config/Tuning.h"
+#include "game/painting/PaintingScene.h"
 #include "platform/core/Object.h"
 #include "platform/scene/GameObject.h"
 
@@ -31,6 +32,7 @@ struct MainScene {
     platform::Ref<platform::GameObject> light;
     platform::Ref<platform::GameObject> crossfade;
     platform::Ref<platform::GameObject> confetti;
+    PaintingScene painting;
 };
 
 // Builds the game's one scene in the current engine from the tuning values, in this order: the

@@ -23,6 +23,9 @@ struct WaitSeconds {
 struct WaitSecondsRealtime {
     float seconds;
 };
+// Yield these from a named local (`WaitUntil wait{pred}; co_yield std::move(wait);`): GCC 12
+// destroys the temporaries of a `co_yield WaitUntil{[...] {...}}` expression twice when the
+// routine is destroyed while suspended there, which frees the predicate's captures twice.
 struct WaitUntil {
     std::function<bool()> condition;
 };
@@ -64,13 +67,25 @@ struct RoutinePromise {
     std::suspend_always yield_value(PhysicsStep w) { wait = w; return {}; }
     std::suspend_always yield_value(WaitSeconds w) { wait = w; return {}; }
     std::suspend_always yield_value(WaitSecondsRealtime w) { wait = w; return {}; }
-    std::suspend_always yield_value(WaitUntil w) { wait = std::move(w); return {}; }
-    std::suspend_always yield_value(WaitWhile w) { wait = std::move(w); return {}; }
-    std::suspend_always yield_value(std::shared_ptr<CustomWait> w) { wait = std::move(w); return {}; }
+    // Waits that own resources are taken by rvalue and moved out at once: the yielded temporary
+    // lives across the suspension, and GCC 12 may destroy it a second time when a suspended
+    // routine is destroyed, which must then find it empty.
+    std::suspend_always yield_value(WaitUntil&& w) { wait = std::move(w); return {}; }
+    std::suspend_always yield_value(const WaitUntil& w) { wait = w; return {}; }
+    std::suspend_always yield_value(WaitWhile&& w) { wait = std::move(w); return {}; }
+    std::suspend_always yield_value(const WaitWhile& w) { wait = w; return {}; }
+    std::suspend_always yield_value(std::shared_ptr<CustomWait>&& w) { wait = std::move(w); return {}; }
+    std::suspend_always yield_value(const std::shared_ptr<CustomWait>& w) { wait = w; return {}; }
     template <typename W>
         requires std::is_base_of_v<CustomWait, W>
-    std::suspend_always yield_value(std::shared_ptr<W> w) {
+    std::suspend_always yield_value(std::shared_ptr<W>&& w) {
         wait = std::shared_ptr<CustomWait>(std::move(w));
+        return {};
+    }
+    template <typename W>
+        requires std::is_base_of_v<CustomWait, W>
+    std::suspend_always yield_value(const std::shared_ptr<W>& w) {
+        wait = std::shared_ptr<CustomWait>(w);
         return {};
     }
     std::suspend_always yield_value(Routine&& nested);

@@ -183,7 +183,8 @@ Routine CoroutineController::DoAfterFixedUpdateCoroutine(float step, std::functi
 }
 
 Routine CoroutineController::DoAfterConditionCoroutine(std::function<bool()> predicate, std::function<void()> action) {
-    co_yield platform::WaitUntil{std::move(predicate)};
+    platform::WaitUntil wait{std::move(predicate)};  // a named local: see platform::WaitUntil
+    co_yield std::move(wait);
     if (action) action();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,7 +113,8 @@ TEST_F(RoutineTest, WaitUntilAndCustomWaitObjects) {
     };
     auto gate = std::make_shared<Gate>();
     auto body = [](std::vector<std::string>* log, bool* flag, std::shared_ptr<Gate> gate) -> Routine {
-        co_yield WaitUntil{[flag] { return *flag; }};
+        WaitUntil untilFlag{[flag] { return *flag; }};
+        co_yield std::move(untilFlag);
         log->push_back("flag");
         co_yield gate;
         log->push_back("gate");
@@ -212,4 +215,41 @@ TEST_F(RoutineTest, ExceptionInABodyIsLoggedAndEndsTheRoutine) {
     engine.RunFrame(0.01f);
     EXPECT_FALSE(h.IsRunning());
     EXPECT_TRUE(capture.Contains(LogChannel::Error, "boom"));
+}
+
+TEST(RoutineTeardown, DestroyingTheEngineWhileAWaitWithAFatConditionIsPendingFreesItOnce) {
+    auto engine = std::make_unique<Engine>();
+    auto& host = GameObject::Create("host").AddComponent<Host>();
+    std::array<int, 32> payload{};
+    payload[3] = 7;
+    auto body = [](std::array<int, 32> captured, std::shared_ptr<int> owner) -> Routine {
+        WaitUntil wait{[captured, owner] { return captured[3] == 8 && *owner > 0; }};
+        co_yield std::move(wait);
+    };
+    auto owner = std::make_shared<int>(1);
+    host.StartRoutine(body(payload, owner));
+    engine->RunFrame(0.01f);
+    EXPECT_GT(owner.use_count(), 1);
+    engine.reset();
+    EXPECT_EQ(owner.use_count(), 1);  // every copy released exactly once
+}
+
+TEST(RoutineTeardown, DestroyingTheEngineWhileNestedAndCustomWaitsArePendingFreesThemOnce) {
+    struct Gate : CustomWait {
+        bool KeepWaiting() const override { return true; }
+    };
+    auto engine = std::make_unique<Engine>();
+    auto& host = GameObject::Create("host").AddComponent<Host>();
+    auto gate = std::make_shared<Gate>();
+    auto child = [](std::shared_ptr<Gate> g) -> Routine { co_yield std::shared_ptr<Gate>(g); };
+    auto parent = [child](std::shared_ptr<Gate> g) -> Routine { co_yield child(g); };
+    auto fromCall = [](std::shared_ptr<Gate> g) -> Routine {
+        WaitUntil wait{[g] { return !g; }};
+        co_yield std::move(wait);
+    };
+    host.StartRoutine(parent(gate));
+    host.StartRoutine(fromCall(gate));
+    engine->RunFrame(0.01f);
+    engine.reset();
+    EXPECT_EQ(gate.use_count(), 1);
 }
