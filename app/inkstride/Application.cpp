@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "game/autoplay/AutoplayDriver.h"
+#include "game/autoplay/PaintingAutoplay.h"
 #include "game/characters/InputController.h"
 #include "game/config/Tuning.h"
 #include "game/loop/InGameController.h"
@@ -15,6 +16,7 @@
 #include "game/scene/MainScene.h"
 #include "game/trace/Trace.h"
 #include "kit/backend/BackendStartup.h"
+#include "kit/navigation/CommonUiController.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -83,16 +85,23 @@ bool Application::BuildGame() {
         platform::Log::Error("Cannot write the trace file " + _options.traceFile);
         return false;
     }
-    game::Tuning tuning;
     try {
-        tuning = game::LoadGameContent(game::DefaultTuningPath());
+        game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
+        game::BuildMainScene(tuning);
+        ZephyrNavigation::CommonUiController::Initialize();
     } catch (const std::exception& e) {
+        // Malformed content stops the game before anything is shown.
         platform::Log::Error(e.what());
         return false;
     }
-    game::BuildMainScene(tuning);
     Game::Scripts::Helpers::CreateInputCatcher();
-    if (_options.autoplay) game::AddAutoplayDriver();
+    if (_options.autoplay) {
+        auto& driver = game::AddAutoplayDriver();
+        // Painting ends with the painting autoplay's run; the skin reveal ends the preparing phase.
+        driver.CompletesPainting = false;
+        driver.CompletesPreparingToRun = false;
+        game::AddPaintingAutoplay();
+    }
     _levelEnded = Game::Scripts::Controllers::InGameController::GameEnded.Subscribe([this](bool) {
         ++_levelsFinished;
         if (_options.levels && _levelsFinished >= *_options.levels) _engine->RequestQuit(0);

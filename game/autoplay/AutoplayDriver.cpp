@@ -1,5 +1,7 @@
 #include "game/autoplay/AutoplayDriver.h"
 
+#include "game/autoplay/ScreensAutoplay.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,7 +58,26 @@ void AutoplayDriver::OnFrame() {
         case GamePhaseType::Running: Race(dt); break;
         case GamePhaseType::Finished:
             if (_holding) Release();
+            ClaimReward(dt);
             break;
+    }
+}
+
+void AutoplayDriver::ClaimReward(float dt) {
+    // The game-over screen's claim button, tapped once it takes clicks: a press, then a release
+    // on a later frame.
+    _claimWait += dt;
+    if (_claimPressed) {
+        platform::Input::Inject(platform::PointerSample{platform::PointerPhase::Up, _finger, 0});
+        _claimPressed = false;
+        _claimWait = 0;
+        return;
+    }
+    if (_claimWait < 0.3f) return;
+    if (auto claim = autoplay::ScreensAutoplay::ClaimButtonCentre()) {
+        _finger = *claim;
+        platform::Input::Inject(platform::PointerSample{platform::PointerPhase::Down, _finger, 0});
+        _claimPressed = true;
     }
 }
 

@@ -43,6 +43,7 @@ public:
 
 private:
     void Race(float dt);
+    void ClaimReward(float dt);
     void Press(platform::Vector2 at);
     void MoveTo(platform::Vector2 at);
     void Release();
@@ -57,6 +58,8 @@ private:
     float _pressX = 0;
     platform::Vector2 _finger;
     float _releasedFor = 0;
+    float _claimWait = 0;
+    bool _claimPressed = false;
     platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour> _player;
 };
 

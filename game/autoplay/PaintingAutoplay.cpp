@@ -1,5 +1,7 @@
 #include "game/autoplay/PaintingAutoplay.h"
 
+#include "game/autoplay/ScreensAutoplay.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,7 +176,12 @@ platform::Routine PaintingAutoplay::PaintAll() {
             if (!todo[index]) break;
         }
         co_yield platform::WaitSecondsRealtime{PauseSeconds};
-        if (auto* panel = Panel())
+        // The HUD's done button, pressed like a finger would; without a HUD the controller's own
+        // back action does the same.
+        if (auto done = autoplay::ScreensAutoplay::DoneButtonCentre()) {
+            std::vector<Vector2> tap(1, *done);
+            co_yield Stroke(std::move(tap));
+        } else if (auto* panel = Panel())
             panel->OnDoneButtonClicked.Raise();
         else
             controller->OnBackButtonClicked();
@@ -186,7 +193,16 @@ platform::Routine PaintingAutoplay::PaintAll() {
     }};
     co_yield backOnBoard;
     co_yield platform::WaitSecondsRealtime{PauseSeconds};
-    // The HUD's run button completes the painting phase.
+    // The HUD's run button completes the painting phase; it shows once a canvas was painted.
+    for (int frame = 0; frame < 120; ++frame) {
+        if (auto run = autoplay::ScreensAutoplay::RunButtonCentre()) {
+            std::vector<Vector2> tap(1, *run);
+            co_yield Stroke(std::move(tap));
+            co_return;
+        }
+        co_yield platform::NextFrame{};
+    }
+    // No HUD (or nothing painted, so no run button): end the phase as the button would.
     if (VyxLevelBehaviour* level = Game::Scripts::Painting::CurrentLevel())
         if (level->GamePhase() == GamePhaseType::Painting) level->CompleteCurrentGamePhase();
 }

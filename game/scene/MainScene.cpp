@@ -1,6 +1,11 @@
 #include "game/scene/MainScene.h"
 
 #include "game/painting/PaintingScene.h"
+#include "game/screens/ScreenBuilder.h"
+#include "game/screens/ScreensTuning.h"
+#include "game/loop/GameLoopHooks.h"
+#include "kit/backend/BackendServices.h"
+#include "kit/navigation/CommonScreens.h"
 #include "game/painting/SkinCatalogue.h"
 #include "game/painting/SkinModels.h"
 
@@ -113,7 +118,12 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     GameObject& traceObject = GameObject::Create("Trace");
     auto& trace = traceObject.AddComponent<TraceBindings>();
 
-    if (options.withBackendController) scene.backend = &ZephyrGM::CreateBackendController();
+    if (options.withBackendController) {
+        scene.backend = &ZephyrGM::CreateBackendController();
+        // Level attempts are timed and reported by the backend's progress tracker.
+        Game::Scripts::GameLoopHooks::ProgressStart = ZephyrGM::StartLevelProgress;
+        Game::Scripts::GameLoopHooks::ProgressStop = ZephyrGM::StopLevelProgress;
+    }
 
     // The analytics router is placed here.
     scene.analytics = &GameObject::Create("ZepAnalytics");
@@ -129,9 +139,14 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     panelCanvas.AddComponent<platform::Canvas>().SetSortingOrder(10);
     platform::RectTransform::Of(panelCanvas);
     BuildLoadingPanel(panelCanvas.transform(), panels);
-    PanelObject<PlainPanelView>(GameContentTypes::InGamePanel, panelCanvas.transform(), panels);
-    PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);
     scene.navigation = &navigation;
+    // Popups and overlays over the panels and hints, with the dimming between them.
+    ZephyrNavigation::CommonScreensSetup common;
+    common.parent = &navigation.transform();
+    common.navigation = &holder;
+    common.popupSortingOrder = 60;
+    common.overlaySortingOrder = 70;
+    ZephyrNavigation::BuildCommonScreens(common);
     scene.panelManager = &panels;
     trace.Bind(&panels);
 
@@ -160,17 +175,28 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
 
     // Painting: skin parts on every runner, the board of canvases, the painting and camera
     // controllers.
-    SkinCatalogue catalogue = LoadSkinCatalogue(DefaultSkinCataloguePath());
-    AttachSkinParts(player, catalogue, true, tuning.player.bodyColor);
-    for (size_t i = 0; i < scene.bots.size() && i < tuning.bots.size(); ++i)
-        AttachSkinParts(*scene.bots[i], catalogue, false, tuning.bots[i].bodyColor);
-    PaintingSceneOptions painting;
-    painting.mainCamera = &mainCamera;
-    painting.player = player.GetComponent<PlayerBehaviour>();
-    painting.catalogue = catalogue.Parts();
-    painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
-    painting.runCameraOffset = tuning.cameraOffset;
-    scene.painting = BuildPaintingScene(painting);
+    if (options.withPainting) {
+        SkinCatalogue catalogue = LoadSkinCatalogue(DefaultSkinCataloguePath());
+        AttachSkinParts(player, catalogue, true, tuning.player.bodyColor);
+        for (size_t i = 0; i < scene.bots.size() && i < tuning.bots.size(); ++i)
+            AttachSkinParts(*scene.bots[i], catalogue, false, tuning.bots[i].bodyColor);
+        PaintingSceneOptions painting;
+        painting.mainCamera = &mainCamera;
+        painting.player = player.GetComponent<PlayerBehaviour>();
+        painting.catalogue = catalogue.Parts();
+        painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
+        painting.runCameraOffset = tuning.cameraOffset;
+        scene.painting = BuildPaintingScene(painting);
+    }
+
+    // The HUD and the game-over screen; the painting HUD connects itself to the painting controller.
+    if (options.withScreens) {
+        auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
+        scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart);
+    } else {
+        PanelObject<PlainPanelView>(GameContentTypes::InGamePanel, panelCanvas.transform(), panels);
+        PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);
+    }
 
     GameObject& light = GameObject::Create("Directional Light");
     light.AddComponent<platform::Light>(tuning.lightColor, tuning.lightIntensity);

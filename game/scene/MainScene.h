@@ -4,6 +4,7 @@
 
 #include "game/config/Tuning.h"
 #include "game/painting/PaintingScene.h"
+#include "game/screens/ScreenBuilder.h"
 #include "platform/core/Object.h"
 #include "platform/scene/GameObject.h"
 
@@ -16,6 +17,12 @@ namespace game {
 struct MainSceneOptions {
     // The backend controller; off for runs that open the start-up gate themselves (tests).
     bool withBackendController = true;
+    // The real HUD and game-over screen; off, plain panels stand in (the game-over one completes at
+    // once), for loop tests that do not press the screens' buttons.
+    bool withScreens = true;
+    // Skin parts, the board of canvases and the painting controller; off, nothing owns the
+    // painting and preparing phases but the caller.
+    bool withPainting = true;
 };
 
 // The objects of the main scene, for the program and for tests.
@@ -33,6 +40,7 @@ struct MainScene {
     platform::Ref<platform::GameObject> crossfade;
     platform::Ref<platform::GameObject> confetti;
     PaintingScene painting;
+    Screens screens;
 };
 
 // Builds the game's one scene in the current engine from the tuning values, in this order: the

@@ -1,5 +1,8 @@
 #include "game/scene/TraceBindings.h"
 
+#include "kit/navigation/OverlayManager.h"
+#include "kit/navigation/PopupManager.h"
+
 #include <string>
 
 #include "game/trace/Trace.h"
@@ -32,6 +35,15 @@ void TraceBindings::Bind(ZephyrNavigation::PanelManager* panels) {
         _panelOpening = panels->Opening.Subscribe([](const std::string& type) { Trace::Write("PanelOpened", {{"contentType", type}}); });
         _panelClosed = panels->Closed.Subscribe([](const std::string& type) { Trace::Write("PanelClosed", {{"contentType", type}}); });
     }
+    using ZephyrNavigation::OverlayManager;
+    using ZephyrNavigation::PopupManager;
+    auto write = [](const char* event) {
+        return [event](const std::string& type) { Trace::Write(event, {{"contentType", type}}); };
+    };
+    _popupOpened = PopupManager::PopupOpened.Subscribe(write("PopupOpened"));
+    _popupClosed = PopupManager::PopupClosed.Subscribe(write("PopupClosed"));
+    _overlayOpened = OverlayManager::OverlayOpened.Subscribe(write("OverlayOpened"));
+    _overlayClosed = OverlayManager::OverlayClosed.Subscribe(write("OverlayClosed"));
 }
 
 }  // namespace game

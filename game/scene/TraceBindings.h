@@ -23,6 +23,10 @@ private:
     platform::ScopedConnection _backendStatus;
     platform::ScopedConnection _panelOpening;
     platform::ScopedConnection _panelClosed;
+    platform::ScopedConnection _popupOpened;
+    platform::ScopedConnection _popupClosed;
+    platform::ScopedConnection _overlayOpened;
+    platform::ScopedConnection _overlayClosed;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "kit/backend/BackendStartup.h"
 
+#include "kit/backend/BackendServices.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmController.h"
 #include "platform/app/Application.h"
@@ -13,6 +14,7 @@ void SetOffline(bool offline) {
 }
 
 platform::GameObject& CreateBackendController() {
+    InstallBackendServices();
     platform::GameObject& object = platform::GameObject::Create("ZepGmController");
     object.AddComponent<ZephyrGames::ZepGmController>();
     return object;

@@ -1,15 +1,19 @@
 #include "kit/backend/ZepGmControllerBase.h"
 
+#include <cmath>
+
 #include "kit/backend/GmSettings.h"
 #include "kit/backend/RemoteVariable.h"
 #include "kit/backend/ValueText.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmConfig.h"
+#include "kit/backend/ZepGmLiveTune.h"
 #include "kit/backend/ZepGmRemoteSettings.h"
 #include "kit/runtime/InternetConnectionController.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
+#include "platform/screen/Screen.h"
 
 namespace ZephyrGM {
 
@@ -149,6 +153,21 @@ void ZepGmControllerBase::OnAppQuit() {
     ApplicationQuit().Raise();
 }
 
-void ZepGmControllerBase::OnQualitySettingsApplied(int) {}
+void ZepGmControllerBase::OnQualitySettingsApplied(int qualitySetting) {
+    const float multiplier = ZepGmLiveTune::ResolutionMultiplier(qualitySetting);
+    Log.Debug("QualitySetting: " + std::to_string(qualitySetting) + "Multiplier: " + ValueText::FormatFloat(multiplier),
+              "ApplyQualitySettings");
+    const int initialWidth = ZepGm::LiveTune ? ZepGm::LiveTune->InitialWidth() : platform::Screen::width();
+    const int initialHeight = ZepGm::LiveTune ? ZepGm::LiveTune->InitialHeight() : platform::Screen::height();
+    const int width = static_cast<int>(std::nearbyint(multiplier * static_cast<float>(initialWidth)));
+    const int height = static_cast<int>(std::nearbyint(multiplier * static_cast<float>(initialHeight)));
+    // Full screen: the render resolution is scaled up to the whole surface.
+    platform::Screen::SetResolution(width, height);
+    Log.Debug("Resolution is set. W: " + std::to_string(width) + ", H: " + std::to_string(height));
+    if (width != initialWidth || height != initialHeight) {
+        Log.Debug("Resolution is changed!");
+        ResolutionChanged().Raise(width, height);
+    }
+}
 
 }  // namespace ZephyrGM

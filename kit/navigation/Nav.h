@@ -11,8 +11,12 @@ namespace ZephyrNavigation {
 // Static access to the scene's navigation managers: the cached manager, or a fresh search of
 // the scene when none is cached or it was destroyed (null when the scene has none).
 // Popup() and Overlay() resolve at the call site, which includes the manager's header.
+void HandleEscapeButton();  // EscapeButton.cpp
+
 class Nav : public KorNavigation {
 public:
+    // The platform's back button (Escape on desktop).
+    static void HandleEscapeButton() { ZephyrNavigation::HandleEscapeButton(); }
     template <typename M = ZephyrNavigation::PanelManager>
     static M* Panel() {
         return Resolve<M>(_panel);

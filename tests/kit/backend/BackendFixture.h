@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -111,11 +113,21 @@ public:
         _made = platform::testing::MakeSelfSignedCertificate(_cert, key, &error);
         if (!_made) return;
         _server = std::make_unique<httplib::SSLServer>(_cert.c_str(), key.c_str());
+        // One request per connection, so stopping never waits for an idle keep-alive.
+        _server->set_keep_alive_max_count(1);
         _server->Post("/tracker/initialize", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(_mutex);
             _lastBody = request.body;
             response.status = _status;
             response.set_content(_answer, "application/json");
+        });
+        // Every other path answers what Route() gave it (404 until then).
+        _server->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(_mutex);
+            _bodies[request.path].push_back(request.body);
+            auto found = _routes.find(request.path);
+            response.status = found == _routes.end() ? 404 : found->second.first;
+            response.set_content(found == _routes.end() ? std::string("{}") : found->second.second, "application/json");
         });
         _port = _server->bind_to_any_port("127.0.0.1");
         if (_port > 0) _thread = std::thread([this] { _server->listen_after_bind(); });
@@ -138,6 +150,15 @@ public:
         std::lock_guard lock(_mutex);
         return _lastBody;
     }
+    // The answer of a path under the base ("/payment").
+    void Route(const std::string& path, int status, std::string body) {
+        std::lock_guard lock(_mutex);
+        _routes["/tracker" + path] = {status, std::move(body)};
+    }
+    std::vector<std::string> Bodies(const std::string& path) {
+        std::lock_guard lock(_mutex);
+        return _bodies["/tracker" + path];
+    }
 
 private:
     fs::path _dir;
@@ -150,6 +171,8 @@ private:
     int _status = 200;
     std::string _answer = "{}";
     std::string _lastBody;
+    std::map<std::string, std::pair<int, std::string>> _routes;
+    std::map<std::string, std::vector<std::string>> _bodies;
 };
 
 // A fresh engine, preferences store and backend state per test; the kit's loggers on and every

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/texture/Texture2D.h"
+
+namespace Game::Scripts::UI {
+
+// The drawn content of the screens under "<assets>/screens/" (made by tools/screengen).
+class ScreenAssets {
+public:
+    static std::string Root();
+    // "<root>/<relativePath>" as a sprite, read once and kept; a missing or unreadable file
+    // throws game::ConfigError naming it.
+    static std::shared_ptr<platform::Sprite> SpriteAt(const std::string& relativePath);
+    // "sprites/<name>.png".
+    static std::shared_ptr<platform::Sprite> Sprite(const std::string& name);
+    static void ClearCache();
+};
+
+}  // namespace Game::Scripts::UI

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "game/loop/GameLoopHooks.h"
+#include "game/screens/TutorialBase.h"
+#include "kit/runtime/SerializableDictionary.h"
+#include "kit/runtime/SingletonBehaviour.h"
+#include "platform/core/Object.h"
+
+namespace Game::Scripts::Tutorials {
+
+using Game::Scripts::TutorialType;
+
+// Hint type to the hint that plays it.
+class TutorialDictionary
+    : public ZephyrUtils::SerializableDictionary::SerializableDictionary<TutorialType, platform::Ref<TutorialBase>> {};
+
+const char* TutorialTypeName(TutorialType type);
+
+// Plays at most one hand hint at a time. Installs itself behind the game's tutorial hooks while
+// it exists.
+class TutorialController : public ZephyrUtils::SingletonBehaviour<TutorialController> {
+public:
+    // Scene data.
+    TutorialDictionary _tutorialDictionary;
+
+    TutorialBase* ActiveTutorial() const { return _activeTutorial.Get(); }
+    void Play(TutorialType type, std::function<void()> onComplete, const std::string& text, float speedMultiplier);
+    void StopActiveTutorial();
+
+    void OnCreate() override;
+    void OnDestroyed() override;
+    std::string TypeName() const override { return "TutorialController"; }
+
+protected:
+    void OnAwake() override {}
+
+private:
+    platform::Ref<TutorialBase> _activeTutorial;
+    // Play requests get a number, so a completion only clears its own hint.
+    uint64_t _playCount = 0;
+    uint64_t _activePlay = 0;
+};
+
+}  // namespace Game::Scripts::Tutorials

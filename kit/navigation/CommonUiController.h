@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Event.h"
+
+namespace ZephyrNavigation {
+
+// Start-up glue of the common screens: a required update registers the update popup at the
+// front of the popup line; a request for the custom tracking overlay opens it, or waits for the
+// active overlay to close.
+class CommonUiController {
+public:
+    // Subscribes to the backend's update-required event and the tracking link's overlay
+    // request. Safe to call again: only missing subscriptions are made.
+    static void Initialize();
+    // Drops the subscriptions and the stored flags (a fresh run inside one process).
+    static void Reset();
+
+    static void OnUpdateRequired();
+    static void OnIDFACustomUiAuthorizationInitiated(bool openedAtStart, bool isInitial);
+    static void OverlayOnClosed(const std::string& contentType);
+
+    static bool OpenedAtStart() { return _openedAtStart; }
+    static bool IsInitial() { return _isInitial; }
+
+private:
+    static void OpenTrackingOverlay();
+
+    static inline bool _openedAtStart = false;
+    static inline bool _isInitial = false;
+    static inline platform::Connection _updateRequired;
+    static inline platform::Connection _customUiInitiated;
+    static inline platform::Connection _overlayClosed;
+};
+
+}  // namespace ZephyrNavigation

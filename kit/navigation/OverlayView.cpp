@@ -1,0 +1,82 @@
+#include "kit/navigation/OverlayView.h"
+
+#include "kit/navigation/Nav.h"
+#include "kit/navigation/OverlayManager.h"
+#include "platform/scene/TransformTweens.h"
+#include "platform/tween/Tweens.h"
+
+namespace ZephyrNavigation {
+
+void OverlayView::Open(std::shared_ptr<ZephyrNavigation::OverlayParams> params) {
+    Initialize(std::move(params));
+    InternalActivateContent();
+}
+
+void OverlayView::OpenOverlay(std::shared_ptr<ZephyrNavigation::OverlayParams> params) {
+    _overlayParams = params;
+    Open(std::move(params));
+    SetCloseButtonVisibility(false);
+    platform::Transform& t = transform();
+    platform::Tweens::Kill(&t);
+    t.SetLocalScale(platform::Vector3(1, 1, 1));
+    if (!AnimationEnabled()) {
+        OnOpened();
+        SetCloseButtonVisibility(true);
+        return;
+    }
+    t.SetLocalScale(platform::Vector3(ClosedScale, ClosedScale, ClosedScale));
+    platform::Ref<OverlayView> self(this);
+    platform::DOScale(t, platform::Vector3(1, 1, 1), OpeningDuration)
+        .SetEase(platform::Ease::OutBack)
+        .SetTimeScale(1.0f)
+        .OnComplete([self] {
+            if (!self) return;
+            self->OnOpened();
+            if (self) self->SetCloseButtonVisibility(true);
+        });
+}
+
+void OverlayView::Close() {
+    SetCloseButtonVisibility(false);
+    platform::Transform& t = transform();
+    platform::Tweens::Kill(&t);
+    if (!AnimationEnabled()) {
+        gameObject().SetActive(false);
+        OnClosed();
+        return;
+    }
+    platform::Ref<OverlayView> self(this);
+    platform::DOScale(t, ClosedScale, ClosingDuration)
+        .SetEase(platform::Ease::InBack)
+        .SetTimeScale(1.0f)
+        .OnComplete([self] {
+            if (!self) return;
+            self->gameObject().SetActive(false);
+            self->OnClosed();
+        });
+}
+
+void OverlayView::CloseButtonClicked() {
+    platform::Button* button = CloseButton.Get();
+    if (!button || !button->gameObject().ActiveSelf()) return;
+    if (OverlayManager* overlays = Nav::Overlay()) overlays->Close();
+}
+
+void OverlayView::SetCloseButtonVisibility(bool visible) {
+    platform::Button* button = CloseButton.Get();
+    if (!button) return;
+    for (auto& element : _closeButtonElements)
+        if (platform::GameObject* go = element.Get()) go->SetActive(visible);
+    button->gameObject().SetActive(visible);
+    if (!visible) {
+        _closeButtonClick.Disconnect();
+        return;
+    }
+    if (_closeButtonClick.IsConnected()) return;
+    platform::Ref<OverlayView> self(this);
+    _closeButtonClick = button->onClick.Subscribe([self] {
+        if (self) self->CloseButtonClicked();
+    });
+}
+
+}  // namespace ZephyrNavigation

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "kit/navigation/PopupView.h"
+
+namespace ZephyrNavigation {
+
+// Asks the player to update the game ("UpdateRequiredPopup"); its OK button opens the store
+// page and leaves the popup up.
+class UpdateRequiredPopup : public PopupView {
+public:
+    platform::Ref<platform::Button> OkButton;
+
+    void OnOkButtonClicked();
+    void OnCreate() override;
+    ~UpdateRequiredPopup() override { _okClick.Disconnect(); }
+    std::string TypeName() const override { return "UpdateRequiredPopup"; }
+
+private:
+    platform::Connection _okClick;
+};
+
+}  // namespace ZephyrNavigation

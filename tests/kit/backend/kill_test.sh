@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The game plays under autoplay while gm-dev-server answers progress and session reports with
+# bodies that are not JSON, and is killed with SIGKILL. Two later runs against a healthy server
+# deliver every finished level and every banked second exactly once.
+#   kill_test.sh <inkstride> <gm-dev-server>
+set -euo pipefail
+game="$1"
+server="$2"
+tmp="$(mktemp -d)"
+secret="kill-test-$RANDOM$RANDOM"
+spid=""
+gpid=""
+cleanup() {
+  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null || true
+  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+start_server() {
+  : > "$tmp/server.log"
+  INKSTRIDE_GM_SECRET_KEY="$secret" "$server" --port 0 --data-dir "$tmp/server" --quiet "$@" > "$tmp/server.log" 2>&1 &
+  spid=$!
+  for _ in $(seq 200); do
+    grep -q "listening on" "$tmp/server.log" && break
+    sleep 0.05
+  done
+  url="$(sed -n 's/.*listening on \(https:[^ ]*\).*/\1/p' "$tmp/server.log" | head -1)"
+  [ -n "$url" ] || fail "server did not start: $(cat "$tmp/server.log")"
+  cat > "$tmp/config.json" <<JSON
+{"trackerUrl": "$url", "caBundle": "$tmp/server/cert.pem", "secretKey": "$secret"}
+JSON
+}
+stop_server() { kill "$spid"; wait "$spid" 2>/dev/null || true; spid=""; }
+
+# What the device holds for the backend: finished attempts and banked seconds.
+held() {
+  python3 - "$tmp/data/prefs.sqlite3" <<'PY'
+import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+values = dict(db.execute("SELECT key, value FROM prefs"))
+attempts = sum(r["stepCount"] for r in json.loads(values.get("gmPlayerProgress", '{"m_values": []}'))["m_values"])
+seconds = int(values.get("gmSessionDuration", 0) or 0)
+pending = json.loads(values.get("gmSentImpressionData", "{}") or "{}")
+seconds += sum(e["d"] for e in pending.get("impressionDataList", []))
+print(attempts, seconds, len(values.get("gmUpdatedSessionDataKeys", "") or ""))
+PY
+}
+# What the server holds for the one player: attempts, seconds, entries, confirmed entries.
+served() {
+  INKSTRIDE_GM_SECRET_KEY="$secret" "$server" --data-dir "$tmp/server" --report | python3 -c '
+import json, sys
+players = json.load(sys.stdin)["players"]
+assert len(players) == 1, players
+p = players[0]
+s = p["sessions"]
+print(sum(r["stepCount"] for r in p["progress"]["records"]), s["seconds"], s["entries"], s["confirmed"])'
+}
+
+# 1. Autoplay against a backend whose progress and session answers are not JSON; SIGKILL.
+start_server --malformed --fault-path /updatePlayerProgress --fault-path /updateSessionData
+"$game" --headless --fast --autoplay --levels 100000 --seed 7 --config "$tmp/config.json" --data-dir "$tmp/data" \
+  > "$tmp/game1.log" 2>&1 &
+gpid=$!
+sleep "${INKSTRIDE_KILL_AFTER:-12}"
+kill -0 "$gpid" 2>/dev/null || fail "the game ended before the kill: $(tail -5 "$tmp/game1.log")"
+kill -9 "$gpid"
+wait "$gpid" 2>/dev/null || true
+gpid=""
+stop_server
+read -r attempts seconds _ <<< "$(held)"
+echo "killed run held $attempts finished attempts and $seconds seconds"
+[ "$attempts" -ge 2 ] || fail "too few finished levels before the kill ($attempts)"
+[ "$seconds" -ge 30 ] || fail "too few banked seconds before the kill ($seconds)"
+read -r got_attempts got_seconds _ _ <<< "$(served)"
+[ "$got_attempts" -eq 0 ] && [ "$got_seconds" -eq 0 ] || fail "the faulty server stored something"
+
+# 2. and 3. Healthy server, no autoplay (nothing new is finished or banked in 10 s): the held
+# records arrive, and a second run sends nothing again.
+start_server
+for run in 2 3; do
+  "$game" --headless --frames 600 --config "$tmp/config.json" --data-dir "$tmp/data" > "$tmp/game$run.log" 2>&1 \
+    || fail "run $run exited with $?: $(tail -5 "$tmp/game$run.log")"
+  read -r got_attempts got_seconds entries confirmed <<< "$(served)"
+  echo "after run $run the server holds $got_attempts attempts, $got_seconds seconds, $entries entries ($confirmed confirmed)"
+  [ "$got_attempts" -eq "$attempts" ] || fail "run $run: $got_attempts attempts at the server, $attempts finished"
+  [ "$got_seconds" -eq "$seconds" ] || fail "run $run: $got_seconds seconds at the server, $seconds banked"
+  [ "$entries" -eq "$confirmed" ] || fail "run $run: $entries entries but $confirmed confirmed"
+  read -r left_attempts left_seconds left_keys <<< "$(held)"
+  [ "$left_attempts" -eq 0 ] && [ "$left_seconds" -eq 0 ] && [ "$left_keys" -eq 0 ] \
+    || fail "run $run left $left_attempts attempts, $left_seconds seconds, keys $left_keys on the device"
+done
+if grep -q "$secret" "$tmp"/game*.log; then fail "the secret key reached a log"; fi
+echo "1 passed, 0 failed"
