@@ -49,6 +49,7 @@ Application::Application(Options options) : _options(std::move(options)) {}
 
 Application::~Application() {
     _levelEnded.Disconnect();
+    _report.reset();
     _renderer.reset();
     _engine.reset();
     _window.reset();
@@ -102,9 +103,9 @@ bool Application::BuildGame() {
         driver.CompletesPreparingToRun = false;
         game::AddPaintingAutoplay();
     }
-    _levelEnded = Game::Scripts::Controllers::InGameController::GameEnded.Subscribe([this](bool) {
-        ++_levelsFinished;
-        if (_options.levels && _levelsFinished >= *_options.levels) _engine->RequestQuit(0);
+    _report = std::make_unique<PlayReport>();
+    _levelEnded = _report->LevelFinished.Subscribe([this] {
+        if (_options.levels && _report->LevelsFinished() >= *_options.levels) _engine->RequestQuit(0);
     });
     return true;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/inkstride/Options.h"
+#include "app/inkstride/PlayReport.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/render/Window.h"
@@ -34,7 +35,7 @@ private:
     std::unique_ptr<platform::Renderer> _renderer;
     platform::UiDrawList _uiList;
     long _framesRun = 0;
-    int _levelsFinished = 0;
+    std::unique_ptr<PlayReport> _report;
     platform::ScopedConnection _levelEnded;
 };
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Event.h"
+
+namespace app {
+
+// What a player sees of a run, written down: a screenshot of every phase and screen (when
+// screenshots are on) and one summary line per finished level on stdout.
+class PlayReport {
+public:
+    PlayReport();
+    ~PlayReport();
+
+    int LevelsFinished() const { return _levelsFinished; }
+    // Raised after each finished level's summary.
+    platform::Event<> LevelFinished;
+
+private:
+    void OnLevelStarted();
+    void OnGameEnded(bool success);
+    void ShootAfter(std::string name, int frames);
+
+    platform::ScopedConnection _phase, _started, _ended, _panels;
+    platform::ScopedConnection _reachedFinish;
+    uint64_t _renderHook = 0;
+    std::string _pendingShot;
+    int _framesToShot = 0;
+    int _levelsFinished = 0;
+    int _playerLevel = 0;
+    std::string _levelName;
+    int _coinsAtStart = 0;
+    double _raceStart = 0;
+    double _raceTime = 0;
+};
+
+}  // namespace app
