@@ -1,5 +1,7 @@
 #include "app/inkstride/PlayReport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "game/data/PlayerData.h"
@@ -20,12 +22,34 @@ using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Models::PlayerData;
 
+// Resident set size of this process.
+double ResidentMegabytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // Frames to wait after a change before the shot, so blends and pop-ins have settled.
 constexpr int kSettleFrames = 45;
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+double MillisecondsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+}
 }  // namespace
 
+std::chrono::steady_clock::time_point PlayReport::ProcessStart() { return g_processStart; }
+
 PlayReport::PlayReport() {
+    _firstFrameHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
+        // Added after the renderer's hook: the frame (the loading panel) has been drawn.
+        if (_firstFrameMs < 0) _firstFrameMs = MillisecondsSinceStart();
+    });
     _phase = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType phase) {
+        if (phase == GamePhaseType::Painting && !_startupReported) ReportStartup();
         if (phase == GamePhaseType::Running) _raceStart = platform::Time::time();
         if (phase == GamePhaseType::Finished) _raceTime = platform::Time::time() - _raceStart;
         ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)), kSettleFrames);
@@ -47,7 +71,17 @@ PlayReport::PlayReport() {
 }
 
 PlayReport::~PlayReport() {
-    if (_renderHook && platform::Engine::Current()) platform::Engine::Current()->RemoveHook(_renderHook);
+    if (auto* engine = platform::Engine::Current()) {
+        if (_renderHook) engine->RemoveHook(_renderHook);
+        engine->RemoveHook(_firstFrameHook);
+    }
+}
+
+void PlayReport::ReportStartup() {
+    _startupReported = true;
+    std::printf("Start-up: first frame %.0f ms, first painting phase %.0f ms after process start\n", _firstFrameMs,
+                MillisecondsSinceStart());
+    std::fflush(stdout);
 }
 
 void PlayReport::ShootAfter(std::string name, int frames) {
@@ -72,8 +106,8 @@ void PlayReport::OnLevelStarted() {
 void PlayReport::OnGameEnded(bool success) {
     ++_levelsFinished;
     int coins = PlayerData::Instance().CurrencyAmount();
-    std::printf("Level %d (%s): %s, coins +%d (balance %d), race %.1f s\n", _playerLevel, _levelName.c_str(),
-                success ? "won" : "lost", coins - _coinsAtStart, coins, _raceTime);
+    std::printf("Level %d (%s): %s, coins +%d (balance %d), race %.1f s, memory %.1f MB\n", _playerLevel,
+                _levelName.c_str(), success ? "won" : "lost", coins - _coinsAtStart, coins, _raceTime, ResidentMegabytes());
     std::fflush(stdout);
     LevelFinished.Raise();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/core/Event.h"
@@ -17,14 +18,19 @@ public:
     // Raised after each finished level's summary.
     platform::Event<> LevelFinished;
 
+    // Monotonic time at process start (taken during static initialisation).
+    static std::chrono::steady_clock::time_point ProcessStart();
+
 private:
     void OnLevelStarted();
+    void ReportStartup();
     void OnGameEnded(bool success);
     void ShootAfter(std::string name, int frames);
 
     platform::ScopedConnection _phase, _started, _ended, _panels;
     platform::ScopedConnection _reachedFinish;
     uint64_t _renderHook = 0;
+    uint64_t _firstFrameHook = 0;
     std::string _pendingShot;
     int _framesToShot = 0;
     int _levelsFinished = 0;
@@ -33,6 +39,8 @@ private:
     int _coinsAtStart = 0;
     double _raceStart = 0;
     double _raceTime = 0;
+    double _firstFrameMs = -1;
+    bool _startupReported = false;
 };
 
 }  // namespace app
