@@ -15,7 +15,10 @@
 #include "game/scene/GameComponents.h"
 #include "game/scene/MainScene.h"
 #include "game/trace/Trace.h"
+#include "game/debug/SROptions.h"
+#include "kit/analytics/ZepFacebookController.h"
 #include "kit/backend/BackendStartup.h"
+#include "kit/debug/ZepDebugActions.h"
 #include "kit/navigation/CommonUiController.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/input/Input.h"
@@ -50,6 +53,7 @@ Application::Application(Options options) : _options(std::move(options)) {}
 Application::~Application() {
     _levelEnded.Disconnect();
     _report.reset();
+    _debugPanel.reset();
     _renderer.reset();
     _engine.reset();
     _window.reset();
@@ -88,6 +92,9 @@ bool Application::BuildGame() {
     }
     try {
         game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
+        // Start-up steps of the kit's services that run before the scene's own.
+        ZephyrFacebook::ZepFacebookController::OnStartup();
+        SROptions::OnStartup();
         game::BuildMainScene(tuning);
         ZephyrNavigation::CommonUiController::Initialize();
     } catch (const std::exception& e) {
@@ -134,10 +141,12 @@ bool Application::OpenDisplay() {
     _window->SetKeySink([](const platform::KeySample& s) { platform::Input::Inject(s); });
     _window->QuitRequested.Subscribe([] { g_stop = true; });
     platform::UiSystem::Attach();
+    _debugPanel = std::make_unique<platform::DebugPanel>();
     _renderer = std::make_unique<platform::Renderer>(_window->HasGlContext() ? _window.get() : nullptr);
     _renderer->SetUiProvider([this]() -> const platform::UiDrawList* {
         _uiList.Clear();
         platform::UiSystem::BuildDrawList(_uiList);
+        _debugPanel->AppendDrawList(_uiList);
         return &_uiList;
     });
     return true;
@@ -168,6 +177,8 @@ int Application::Run() {
         Pace(start);
     }
     _engine->SendAppQuit();
+    // A "clear all data" debug action wipes again after the quit callbacks have saved.
+    ZephyrUtils::ZepDebugActions::CompletePendingWipe();
     return _engine->ExitCode();
 }
 

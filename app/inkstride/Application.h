@@ -4,6 +4,7 @@
 
 #include "app/inkstride/Options.h"
 #include "app/inkstride/PlayReport.h"
+#include "platform/debugpanel/DebugPanel.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/render/Window.h"
@@ -34,6 +35,7 @@ private:
     std::unique_ptr<platform::Window> _window;
     std::unique_ptr<platform::Renderer> _renderer;
     platform::UiDrawList _uiList;
+    std::unique_ptr<platform::DebugPanel> _debugPanel;
     long _framesRun = 0;
     std::unique_ptr<PlayReport> _report;
     platform::ScopedConnection _levelEnded;

@@ -42,7 +42,8 @@ struct PaintingSceneOptions {
     platform::Vector3 boardPosition{0, 40, -60};
     // Paint surface size in pixels (the silhouettes' size).
     int canvasPixels = 256;
-    platform::Brush brush{18.0f, {40, 40, 60, 255}};
+    // Ink blue, like the ink bar, so fresh paint stands out from the dark silhouette under it.
+    platform::Brush brush{18.0f, {38, 120, 235, 255}};
     // The run camera sits here relative to the runner (in its frame) and looks at its chest.
     platform::Vector3 runCameraOffset{0, 5, -8};
     float runCameraLookHeight = 1.5f;

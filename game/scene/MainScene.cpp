@@ -4,6 +4,8 @@
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
 #include "game/loop/GameLoopHooks.h"
+#include "kit/analytics/AnalyticsStartup.h"
+#include "kit/analytics/ZepAnalyticsController.h"
 #include "kit/backend/BackendServices.h"
 #include "kit/navigation/CommonScreens.h"
 #include "game/painting/SkinCatalogue.h"
@@ -125,8 +127,13 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         Game::Scripts::GameLoopHooks::ProgressStop = ZephyrGM::StopLevelProgress;
     }
 
-    // The analytics router is placed here.
-    scene.analytics = &GameObject::Create("ZepAnalytics");
+    // The analytics router; it reports the first completed level once per installation (unless
+    // the caller installed its own report).
+    scene.analytics = &ZephyrAnalytics::CreateAnalyticsController().gameObject();
+    if (!Game::Scripts::GameLoopHooks::FirstLevelCompletedReport)
+        Game::Scripts::GameLoopHooks::FirstLevelCompletedReport = [] {
+            ZephyrAnalytics::ZepAnalyticsController::ReportFirstLevelCompleted();
+        };
 
     // Navigation: the holder, its panel manager and the panel views under one canvas.
     GameObject& navigation = GameObject::Create("Navigation");
