@@ -1,6 +1,7 @@
 #include "platform/render/demo/RenderDemo.h"
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -20,8 +21,13 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
-#include "platform/ui/RichText.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/scene/Layers.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 
 namespace platform {
 
@@ -55,26 +61,38 @@ struct DemoLayout {
     Color skyBottom{0.85f, 0.92f, 1.0f, 1};
     Color ground{0.55f, 0.6f, 0.5f, 1};
 
-    // UI, in window pixels with the origin at the bottom left.
-    float scale;
-    Rect panel, image, bar, button, caption;
-    Color panelColor{0.1f, 0.12f, 0.2f, 0.85f};
+    // UI, in canvas units (reference 1080 x 1920, origin bottom left). The panel sits at the bottom
+    // centre of the canvas; its widgets are placed from the panel's bottom left corner.
+    Vector2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0.5f;
+    Rect panel{0, 40, 1000, 500};  // x is the offset from the canvas centre line
+    Rect image{40, 60, 380, 380};
+    Rect bar{460, 340, 500, 80};
+    Rect button{460, 60, 500, 200};
+    Rect caption{460, 428, 520, 68};
+    Vector2 panelBlank{440, 300};  // a point of the panel no widget covers
+    Color panelColor{0.1f, 0.12f, 0.2f, 1};
     Color imageBack{0.98f, 0.95f, 0.85f, 1};
     Color imageDot{0.92f, 0.25f, 0.55f, 1};
     Color barBack{0.22f, 0.22f, 0.28f, 1};
     Color barFill{0.3f, 0.85f, 0.4f, 1};
     float barFillAmount = 0.5f;
     Color buttonColor{0.96f, 0.6f, 0.15f, 1};
-    Color buttonEdge{0.7f, 0.38f, 0.05f, 1};
+    Color buttonLabel{0.1f, 0.12f, 0.2f, 1};
+    int captionSize = 48;
+    int labelSize = 96;
 
-    DemoLayout(int w, int h) : scale(static_cast<float>(w) / 540.0f) {
-        float s = scale;
-        panel = {20 * s, 20 * s, w - 40 * s, 250 * s};
-        image = {40 * s, 50 * s, 190 * s, 190 * s};
-        bar = {250 * s, 190 * s, w - 290 * s, 40 * s};
-        button = {250 * s, 50 * s, w - 290 * s, 100 * s};
-        caption = {250 * s, 234 * s, w - 290 * s, 34 * s};
-        (void)h;
+    // Screen pixels per canvas unit for a screen of w x h, as the canvas computes it.
+    float CanvasScale(int w, int h) const {
+        float logW = std::log2(static_cast<float>(w) / referenceResolution.x);
+        float logH = std::log2(static_cast<float>(h) / referenceResolution.y);
+        return std::exp2(logW + (logH - logW) * matchWidthOrHeight);
+    }
+    // A widget rect (relative to the panel) in screen pixels.
+    Rect OnScreen(Rect r, int w, int h) const {
+        float s = CanvasScale(w, h);
+        float panelX = static_cast<float>(w) / s / 2 - panel.width / 2 + panel.x;
+        return {(panelX + r.x) * s, (panel.y + r.y) * s, r.width * s, r.height * s};
     }
 
     Quaternion CameraRotation() const { return Quaternion::LookRotation((cameraTarget - cameraPosition).normalized()); }
@@ -106,31 +124,88 @@ std::shared_ptr<Texture2D> MakeIcon(const DemoLayout& L) {
     return t;
 }
 
-// The panel is drawn straight into a UI draw list, the way widgets will emit it.
-void BuildUi(const DemoLayout& L, const std::shared_ptr<Texture2D>& icon, UiDrawList& ui) {
-    ui.Clear();
-    const Rect full{0, 0, 1, 1};
-    ui.AddQuad(nullptr, std::nullopt, L.panel, full, Color32::From(L.panelColor));
-    ui.AddQuad(icon, std::nullopt, L.image, full, Color32::From(Color::white()));
-    ui.AddQuad(nullptr, std::nullopt, L.bar, full, Color32::From(L.barBack));
-    Rect fill{L.bar.x, L.bar.y, L.bar.width * L.barFillAmount, L.bar.height};
-    ui.AddQuad(nullptr, L.bar, fill, full, Color32::From(L.barFill));
-    float e = 6 * L.scale;
-    ui.AddQuad(nullptr, std::nullopt, L.button, full, Color32::From(L.buttonEdge));
-    Rect inner{L.button.x + e, L.button.y + e, L.button.width - 2 * e, L.button.height - 2 * e};
-    ui.AddQuad(nullptr, std::nullopt, inner, full, Color32::From(L.buttonColor));
-
-    TextLayoutSettings text;
-    text.fontSize = 26 * L.scale;
-    text.box = L.caption;
-    text.alignment = TextAnchor::MiddleLeft;
-    text.wrap = false;
-    TextLayout laid = LayoutText(ParseRichText("<b>Inkstride</b> <color=#FFD24A>render</color> demo"), text);
-    for (const LaidGlyph& g : laid.glyphs)
-        if (g.font) ui.AddQuad(g.font->atlas(), L.panel, g.rect, g.uv, Color32::From(g.color));
+// A child of `parent` covering `r` (canvas units from the parent's bottom left corner).
+GameObject& MakeUiObject(const char* name, Transform& parent, Rect r) {
+    GameObject& go = GameObject::Create(name, &parent);
+    go.SetLayer(Layers::NameToLayer("UI"));
+    RectTransform& rt = RectTransform::Of(go);
+    rt.SetAnchors({0, 0}, {0, 0});
+    rt.SetPivot({0, 0});
+    rt.SetSizeDelta({r.width, r.height});
+    rt.SetAnchoredPosition({r.x, r.y});
+    return go;
 }
 
-void BuildScene(const DemoLayout& L, const std::shared_ptr<Texture2D>& checker) {
+GameObject& MakeStretched(const char* name, Transform& parent) {
+    GameObject& go = GameObject::Create(name, &parent);
+    go.SetLayer(Layers::NameToLayer("UI"));
+    RectTransform::Of(go).Stretch();
+    return go;
+}
+
+// The UI panel as widgets under a canvas: a plain panel, a sprite, a half-filled bar, a rich-text
+// caption and a button that replays the confetti.
+void BuildUi(const DemoLayout& L, const std::shared_ptr<Texture2D>& icon, Ref<ParticleSystem> confetti) {
+    auto& canvasObj = GameObject::Create("Demo Canvas");
+    canvasObj.SetLayer(Layers::NameToLayer("UI"));
+    auto& canvas = canvasObj.AddComponent<Canvas>();
+    canvas.SetSortingOrder(10);
+    canvas.SetReferenceResolution(L.referenceResolution);
+    canvas.SetMatchWidthOrHeight(L.matchWidthOrHeight);
+
+    auto& panel = GameObject::Create("Panel", &canvasObj.transform());
+    panel.SetLayer(Layers::NameToLayer("UI"));
+    RectTransform& panelRt = RectTransform::Of(panel);
+    panelRt.SetAnchors({0.5f, 0}, {0.5f, 0});
+    panelRt.SetPivot({0.5f, 0});
+    panelRt.SetSizeDelta({L.panel.width, L.panel.height});
+    panelRt.SetAnchoredPosition({L.panel.x, L.panel.y});
+    panel.AddComponent<Image>().SetColor(L.panelColor);
+    Transform& p = panel.transform();
+
+    auto& iconImage = MakeUiObject("Icon", p, L.image).AddComponent<Image>();
+    iconImage.SetSprite(Sprite::FromTexture(icon, "demo-icon"));
+    iconImage.SetPreserveAspect(true);
+
+    auto& track = MakeUiObject("Bar", p, L.bar);
+    track.AddComponent<Image>().SetColor(L.barBack);
+    auto& fill = MakeStretched("Fill", track.transform()).AddComponent<Image>();
+    fill.SetColor(L.barFill);
+    fill.SetType(Image::Type::Filled);
+    fill.SetFillMethod(Image::FillMethod::Horizontal);
+    fill.SetFillOrigin(Image::Left);
+    fill.SetFillAmount(L.barFillAmount);
+    fill.SetRaycastTarget(false);
+
+    auto& caption = MakeUiObject("Caption", p, L.caption).AddComponent<Text>();
+    caption.SetText("<b>Inkstride</b> <color=#FFC629>render</color> demo");
+    caption.SetFontSize(L.captionSize);
+    caption.SetAlignment(TextAnchor::MiddleLeft);
+    caption.SetWrapping(false);
+    caption.SetRaycastTarget(false);
+
+    auto& buttonObj = MakeUiObject("Play Button", p, L.button);
+    auto& face = buttonObj.AddComponent<Image>();
+    face.SetColor(L.buttonColor);
+    auto& button = buttonObj.AddComponent<Button>();
+    button.SetTargetGraphic(&face);
+    auto& label = MakeStretched("Label", buttonObj.transform()).AddComponent<Text>();
+    label.SetText("PLAY");
+    label.SetFontSize(L.labelSize);
+    label.SetBold(true);
+    label.SetAlignment(TextAnchor::MiddleCenter);
+    label.SetWrapping(false);
+    label.SetColor(L.buttonLabel);
+    label.SetRaycastTarget(false);
+    button.onClick.Subscribe([confetti] {
+        if (ParticleSystem* ps = confetti.Get()) {
+            ps->Clear();
+            ps->Play();
+        }
+    });
+}
+
+Ref<ParticleSystem> BuildScene(const DemoLayout& L, const std::shared_ptr<Texture2D>& checker) {
     RenderSettings::SetSkyGradient(L.skyTop, L.skyBottom);
     RenderSettings::SetAmbientLight({0.38f, 0.4f, 0.46f, 1});
 
@@ -176,13 +251,13 @@ void BuildScene(const DemoLayout& L, const std::shared_ptr<Texture2D>& checker) 
     confetti.transform().SetPosition(L.confettiPosition);
     ParticleSettings settings = ParticlePresets::Confetti();
     settings.randomSeed = 7;
-    confetti.AddComponent<ParticleSystem>(settings);
+    return Ref<ParticleSystem>(&confetti.AddComponent<ParticleSystem>(settings));
 }
 
 }  // namespace
 
 std::vector<RenderDemoProbe> RenderDemoProbes(int width, int height) {
-    DemoLayout L(width, height);
+    DemoLayout L;
     Matrix4x4 view = Matrix4x4::TRS(L.cameraPosition, L.CameraRotation(), Vector3::one()).inverse();
     Matrix4x4 vp = Matrix4x4::Perspective(L.fov, static_cast<float>(width) / static_cast<float>(height), 0.3f, 1000.0f) * view;
     auto project = [&](Vector3 w) {
@@ -203,15 +278,18 @@ std::vector<RenderDemoProbe> RenderDemoProbes(int width, int height) {
         // Cell (i, 0) is colour A when i is even; the quad's u runs along +X.
         probes.push_back({"checker cell " + std::to_string(i), x, y, i % 2 == 0 ? L.checkerA : L.checkerB, true});
     }
-    auto at = [](Rect r, float fx, float fy) {
-        return std::pair<int, int>{static_cast<int>(r.x + r.width * fx), static_cast<int>(r.y + r.height * fy)};
+    auto at = [&](Rect r, float fx, float fy) {
+        Rect px = L.OnScreen(r, width, height);
+        return std::pair<int, int>{static_cast<int>(px.x + px.width * fx), static_cast<int>(px.y + px.height * fy)};
     };
     auto add = [&](const char* name, std::pair<int, int> p, Color c) { probes.push_back({name, p.first, p.second, c, true}); };
+    add("panel", at({L.panelBlank.x, L.panelBlank.y, 0, 0}, 0, 0), L.panelColor);
     add("image dot", at(L.image, 0.5f, 0.5f), L.imageDot);
     add("image corner", at(L.image, 0.06f, 0.06f), L.imageBack);
     add("bar filled half", at(L.bar, 0.25f, 0.5f), L.barFill);
     add("bar empty half", at(L.bar, 0.75f, 0.5f), L.barBack);
-    add("button", at(L.button, 0.5f, 0.5f), L.buttonColor);
+    // Left of the label, which is centred on the button.
+    add("button", at(L.button, 0.1f, 0.5f), L.buttonColor);
     return probes;
 }
 
@@ -231,20 +309,17 @@ int RunRenderDemo(const RenderDemoOptions& options) {
     Log::Info("Render demo: " + std::string(RenderModeName(options.mode)) + " mode, GL renderer: " + renderer.RendererName());
     if (!options.screenshotDir.empty()) Screenshots::Enable(options.screenshotDir);
 
-    DemoLayout layout(Screen::width(), Screen::height());
+    DemoLayout layout;
     auto checker = MakeChecker(layout);
     auto icon = MakeIcon(layout);
+    Ref<ParticleSystem> confetti = BuildScene(layout, checker);
+    BuildUi(layout, icon, confetti);
     UiDrawList ui;
-    BuildUi(layout, icon, ui);
-    renderer.SetUiProvider([&] {
-        // The window may have been resized: lay the panel out again for the current size.
-        if (layout.scale != static_cast<float>(Screen::width()) / 540.0f) {
-            layout = DemoLayout(Screen::width(), Screen::height());
-            BuildUi(layout, icon, ui);
-        }
+    // Rebuilt every frame: the canvas follows window resizes and the button's pressed tint.
+    renderer.SetUiProvider([&ui]() -> const UiDrawList* {
+        UiSystem::BuildDrawList(ui);
         return &ui;
     });
-    BuildScene(layout, checker);
 
     int status = 0;
     if (windowed) {

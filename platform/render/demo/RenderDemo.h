@@ -20,7 +20,8 @@ struct RenderDemoOptions {
 };
 
 // Draws the demo scene: a lit row of primitives on a ground slab, a textured quad, a confetti
-// burst, a 3D text label and a UI panel (an image, a half-filled bar, a button and rich text). Offscreen and headless runs
+// burst, a 3D text label and a UI canvas with a panel of widgets (a sprite image, a half-filled
+// bar, a rich-text caption and a button that replays the confetti). Offscreen and headless runs
 // simulate `frames` frames, write DIR/<screenshotName>.png when a directory is given (not in
 // headless mode) and return 0; the window runs until closed. Returns 1 when the surface cannot be
 // made or the PNG cannot be written. Needs that no Engine exists yet (it makes its own).
