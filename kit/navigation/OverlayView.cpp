@@ -1,5 +1,7 @@
 #include "kit/navigation/OverlayView.h"
 
+#include "kit/navigation/CloseButtonToggle.h"
+
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/OverlayManager.h"
 #include "platform/scene/TransformTweens.h"
@@ -63,18 +65,8 @@ void OverlayView::CloseButtonClicked() {
 }
 
 void OverlayView::SetCloseButtonVisibility(bool visible) {
-    platform::Button* button = CloseButton.Get();
-    if (!button) return;
-    for (auto& element : _closeButtonElements)
-        if (platform::GameObject* go = element.Get()) go->SetActive(visible);
-    button->gameObject().SetActive(visible);
-    if (!visible) {
-        _closeButtonClick.Disconnect();
-        return;
-    }
-    if (_closeButtonClick.IsConnected()) return;
     platform::Ref<OverlayView> self(this);
-    _closeButtonClick = button->onClick.Subscribe([self] {
+    ToggleCloseButton(CloseButton.Get(), _closeButtonElements, _closeButtonClick, visible, [self] {
         if (self) self->CloseButtonClicked();
     });
 }

@@ -1,5 +1,7 @@
 #include "kit/navigation/PopupView.h"
 
+#include "kit/navigation/CloseButtonToggle.h"
+
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/PopupManager.h"
 #include "platform/scene/TransformTweens.h"
@@ -78,18 +80,8 @@ void PopupView::ClosingAnimation() {
 }
 
 void PopupView::SetCloseButtonVisibility(bool visible) {
-    platform::Button* button = CloseButton.Get();
-    if (!button) return;
-    for (auto& element : _closeButtonElements)
-        if (platform::GameObject* go = element.Get()) go->SetActive(visible);
-    button->gameObject().SetActive(visible);
-    if (!visible) {
-        _closeButtonClick.Disconnect();
-        return;
-    }
-    if (_closeButtonClick.IsConnected()) return;
     platform::Ref<PopupView> self(this);
-    _closeButtonClick = button->onClick.Subscribe([self] {
+    ToggleCloseButton(CloseButton.Get(), _closeButtonElements, _closeButtonClick, visible, [self] {
         if (self) self->CloseButtonClicked();
     });
 }
