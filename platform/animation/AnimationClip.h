@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -16,11 +18,42 @@ struct LimbPose {
     Vector3 offset;
 };
 
+// Limb poses by name: a small flat list (figures have a handful of limbs), so sampling a clip
+// every frame reuses its storage instead of allocating map nodes.
+class LimbPoses {
+public:
+    using value_type = std::pair<std::string, LimbPose>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    LimbPose& operator[](std::string_view name) {
+        for (auto& e : _entries)
+            if (e.first == name) return e.second;
+        return _entries.emplace_back(std::string(name), LimbPose{}).second;
+    }
+    const_iterator find(std::string_view name) const {
+        for (auto it = _entries.begin(); it != _entries.end(); ++it)
+            if (it->first == name) return it;
+        return _entries.end();
+    }
+    bool contains(std::string_view name) const { return find(name) != _entries.end(); }
+    size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    void clear() { _entries.clear(); }  // keeps the storage for the next sample
+    iterator begin() { return _entries.begin(); }
+    iterator end() { return _entries.end(); }
+    const_iterator begin() const { return _entries.begin(); }
+    const_iterator end() const { return _entries.end(); }
+
+private:
+    std::vector<value_type> _entries;
+};
+
 // Poses of named limbs (child objects named "Head", "Torso", "LeftHand", ...).
 struct Pose {
-    std::map<std::string, LimbPose> limbs;
+    LimbPoses limbs;
 
-    void Set(const std::string& limb, Vector3 eulerDegrees, Vector3 offset = {}) {
+    void Set(std::string_view limb, Vector3 eulerDegrees, Vector3 offset = {}) {
         limbs[limb] = {Quaternion::Euler(eulerDegrees), offset};
     }
     // Blends two poses; a limb missing from one side blends from or to its rest pose.

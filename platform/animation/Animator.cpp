@@ -44,12 +44,15 @@ const AnimatorState* Animator::FindState(const std::string& name) const {
 }
 
 const AnimatorState* Animator::Choose() const {
+    if (_chosenValid) return _chosen;
     const AnimatorState* best = nullptr;
     for (auto& s : _states) {
         bool holds = std::all_of(s.conditions.begin(), s.conditions.end(),
                                  [&](const AnimatorCondition& c) { return GetBool(c.parameter) == c.value; });
         if (holds && (!best || s.priority > best->priority)) best = &s;
     }
+    _chosen = best;
+    _chosenValid = true;
     return best;
 }
 
@@ -95,17 +98,17 @@ void Animator::Advance(float dt) {
     }
     if (_fadeWeight < 1.0f) _fadeWeight = std::min(1.0f, _fadeWeight + step / _fade);
 
-    Pose pose;
+    _sample.limbs.clear();
     if (_clip->sample) {
         float u = _clip->loop ? _time / length : after;
-        _clip->sample(u, pose);
+        _clip->sample(u, _sample);
     }
-    Pose blended = _fadeWeight < 1.0f ? Pose::Blend(_fromPose, pose, _fadeWeight) : pose;
+    if (_fadeWeight < 1.0f) _sample = Pose::Blend(_fromPose, _sample, _fadeWeight);
     // Limbs an earlier clip moved but this one leaves alone go back to rest.
     for (auto& [name, limb] : _lastPose.limbs)
-        if (!blended.limbs.contains(name)) blended.limbs[name] = LimbPose{};
-    ApplyPose(blended);
-    _lastPose = std::move(blended);
+        if (!_sample.limbs.contains(name)) _sample.limbs[name] = LimbPose{};
+    ApplyPose(_sample);
+    std::swap(_lastPose, _sample);
 
     bool fresh = _fresh;
     _fresh = false;

@@ -37,7 +37,12 @@ struct AnimatorState {
 // animator's object, once per loop when the clip passes their time.
 class Animator : public Component {
 public:
-    void SetBool(const std::string& name, bool value) { _params[name] = value; }
+    void SetBool(const std::string& name, bool value) {
+        auto [it, inserted] = _params.try_emplace(name, value);
+        if (!inserted && it->second == value) return;
+        it->second = value;
+        _chosenValid = false;
+    }
     bool GetBool(const std::string& name) const;
     const std::map<std::string, bool>& Parameters() const { return _params; }
 
@@ -46,8 +51,14 @@ public:
     float crossFadeDuration() const { return _fade; }
     void SetCrossFadeDuration(float seconds) { _fade = seconds; }
 
-    void AddState(AnimatorState state) { _states.push_back(std::move(state)); }
-    void SetStates(std::vector<AnimatorState> states) { _states = std::move(states); }
+    void AddState(AnimatorState state) {
+        _states.push_back(std::move(state));
+        _chosenValid = false;
+    }
+    void SetStates(std::vector<AnimatorState> states) {
+        _states = std::move(states);
+        _chosenValid = false;
+    }
     const std::vector<AnimatorState>& States() const { return _states; }
 
     // Jumps to a state at once, without cross-fading (the table may pick another next frame).
@@ -85,6 +96,9 @@ private:
 
     std::map<std::string, bool> _params;
     std::vector<AnimatorState> _states;
+    // The table's choice only changes with a parameter or the states: kept between updates.
+    mutable const AnimatorState* _chosen = nullptr;
+    mutable bool _chosenValid = false;
     float _speed = 1.0f;
     float _fade = 0.15f;
 
@@ -95,6 +109,7 @@ private:
     bool _fresh = true;  // no time passed in the current state yet
     Pose _fromPose;      // pose when the transition started
     Pose _lastPose;
+    Pose _sample;  // scratch for the clip's sample, reused every update
     float _fadeWeight = 1.0f;
 
     std::map<std::string, Limb> _limbs;  // found limbs by name

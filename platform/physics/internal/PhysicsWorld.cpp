@@ -300,6 +300,36 @@ RaycastHit PhysicsWorld::MakeHit(const btCollisionObject* object, const btVector
     return hit;
 }
 
+void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const {
+    // The same leaf test and narrow phase as btCollisionWorld::rayTest, but with the layer mask
+    // checked before any bounds: a level has few colliders and runners cast several rays per
+    // step, and walking the tree (whose upper boxes span the whole level) cost more than the hits.
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 inverse(dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
+                      dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
+                      dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]);
+    unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    btScalar lambdaMax = dir.dot(to - from);
+    btTransform fromPose, toPose;
+    fromPose.setIdentity();
+    fromPose.setOrigin(from);
+    toPose.setIdentity();
+    toPose.setOrigin(to);
+    for (Collider* c : _colliders) {
+        if (cb.m_closestHitFraction == 0) return;
+        btCollisionObject* object = c->_object.get();
+        btBroadphaseProxy* proxy = object ? object->getBroadphaseHandle() : nullptr;
+        if (!proxy || !cb.needsCollision(proxy)) continue;
+        const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+        btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        btScalar tmin = 1, lambdaMin = 0;
+        if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax)) continue;
+        btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb);
+    }
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask) {
     Vector3 dir = direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance > 0)) return std::nullopt;
@@ -309,7 +339,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     ClosestRay cb(from, to);
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = static_cast<int>(mask.value);
-    _world->rayTest(from, to, cb);
+    RayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     return MakeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length);
 }

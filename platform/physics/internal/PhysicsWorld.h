@@ -68,6 +68,8 @@ private:
     void AddToBullet(Collider& c);
     void RemoveFromBullet(Collider& c);
     void DetectVolumes();
+    // Bullet's ray test over the world's colliders, without walking the broadphase tree.
+    void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
     RaycastHit MakeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
                        float distance) const;
 
