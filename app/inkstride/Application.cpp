@@ -65,6 +65,15 @@ void Application::RequestStop() { g_stop = true; }
 bool Application::Setup() {
     platform::Random::Seed(_options.seed ? *_options.seed : std::random_device{}());
     try {
+        std::string error;
+        auto display = LoadDisplaySettings(_options.configFile, error);
+        if (!display) {
+            platform::Log::Error(error);
+            return false;
+        }
+        _display = *display;
+        // --data-dir wins over the settings file, which wins over the XDG default.
+        if (_options.dataDir.empty()) _options.dataDir = _display.dataDir.value_or(DefaultDataDir());
         platform::Prefs::Open(_options.dataDir);
     } catch (const std::exception& e) {
         platform::Log::Error(e.what());
@@ -132,6 +141,8 @@ bool Application::StartBackend() {
 bool Application::OpenDisplay() {
     platform::WindowOptions wo;
     wo.mode = platform::RenderModeFromFlags(_options.headless, _options.offscreen);
+    wo.width = _display.windowWidth;
+    wo.height = _display.windowHeight;
     _window = std::make_unique<platform::Window>(wo);
     if (!_window->IsOpen()) {
         platform::Log::Error("Cannot open the display: " + _window->Error());

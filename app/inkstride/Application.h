@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/inkstride/DisplaySettings.h"
 #include "app/inkstride/Options.h"
 #include "app/inkstride/PlayReport.h"
 #include "platform/debugpanel/DebugPanel.h"
@@ -31,6 +32,7 @@ private:
     void Pace(double frameStart);
 
     Options _options;
+    DisplaySettings _display;
     std::unique_ptr<platform::Engine> _engine;
     std::unique_ptr<platform::Window> _window;
     std::unique_ptr<platform::Renderer> _renderer;

@@ -39,7 +39,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
-    if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
     return o;
 }
 
