@@ -339,7 +339,12 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     ClosestRay cb(from, to);
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = static_cast<int>(mask.value);
-    RayTest(from, to, cb);
+    // Few colliders: one pass with the mask first beats walking the tree; many: the tree wins.
+    constexpr size_t kLinearRayLimit = 200;
+    if (_colliders.size() <= kLinearRayLimit)
+        RayTest(from, to, cb);
+    else
+        _world->rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     return MakeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length);
 }
