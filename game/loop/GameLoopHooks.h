@@ -8,8 +8,8 @@ namespace Game::Scripts {
 // Kinds of hand hints the tutorial controller plays.
 enum class TutorialType { Tap = 0, Drag = 1, Hold = 2 };
 
-// Calls the game loop makes into parts built on top of it. Each is installed by the part that
-// owns the behaviour; an empty hook is skipped.
+// Calls the game loop makes into the subsystems built on top of it. Each is installed by the
+// subsystem that owns the behaviour; an empty hook is skipped.
 struct GameLoopHooks {
     // GameController on GameStarted: the progress tracker starts a level attempt.
     static inline std::function<void()> ProgressStart;

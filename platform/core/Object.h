@@ -29,7 +29,7 @@ template <typename T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: reads like the spec's "none"
+    Ref(std::nullptr_t) {}  // NOLINT: implicit, so "none" reads as nullptr
     Ref(T* object) {        // NOLINT: implicit from a live pointer
         if (object) {
             _ptr = object;

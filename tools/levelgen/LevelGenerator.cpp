@@ -59,7 +59,7 @@ json Group(const std::string& name, json position = Vec(0, 0, 0)) {
 // A climb section: the wall, the platform on top and a step halfway down (the ground ray
 // reaches 5 below the feet, so the way back to the track goes down in two drops).
 constexpr float ClimbStepLength = 3.0f;
-float SectionLength(const SectionSpec& s) { return s.type == "Climb" ? s.top + 1.0f + ClimbStepLength : s.length; }
+float SectionLength(const SectionDescription& s) { return s.type == "Climb" ? s.top + 1.0f + ClimbStepLength : s.length; }
 
 json GroundBox(float length, const std::string& color) {
     return Box("Ground", "Ground", Vec(0, -0.5f, length / 2), Vec(2 * TrackHalfWidth, 1, length), color);
@@ -73,7 +73,7 @@ json EntryTrigger(const std::string& tag) {
     return Trigger("Trigger", tag, Vec(0, TriggerCenterY, -0.25f), Vec(6, TriggerHeight, 1.5f));
 }
 
-void BuildRun(json& section, const SectionSpec& s, const LevelSpec& level) {
+void BuildRun(json& section, const SectionDescription& s, const LevelDescription& level) {
     section["children"].push_back(EntryTrigger("Run"));
     section["children"].push_back(GroundBox(s.length, level.groundColor));
     if (!s.separator) return;
@@ -86,7 +86,7 @@ void BuildRun(json& section, const SectionSpec& s, const LevelSpec& level) {
     section["children"].push_back(sep);
 }
 
-void BuildSwim(json& section, const SectionSpec& s, const LevelSpec&) {
+void BuildSwim(json& section, const SectionDescription& s, const LevelDescription&) {
     float L = s.length;
     section["children"].push_back(EntryTrigger("Swim"));
     section["children"].push_back(Box("Water", "Water", Vec(0, -0.05f, L / 2), Vec(6, 0.1f, L), json::array({0.2, 0.55, 0.95, 0.6})));
@@ -98,7 +98,7 @@ void BuildSwim(json& section, const SectionSpec& s, const LevelSpec&) {
     section["children"].push_back(Visual("PoolExit", "Box", Vec(0, -1.5f, L), Vec(6, 3, 0.2f), "#4A90C8"));
 }
 
-void BuildClimb(json& section, const SectionSpec& s, const LevelSpec& level) {
+void BuildClimb(json& section, const SectionDescription& s, const LevelDescription& level) {
     float H = s.height, P = s.top, L = SectionLength(s);
     float platformStart = ClimbWallFront + ClimbWallDepth;
     // The climb starts as the runner reaches the wall's face.
@@ -119,7 +119,7 @@ void BuildClimb(json& section, const SectionSpec& s, const LevelSpec& level) {
     section["children"].push_back(Box("TopWallRight", "Wall", Vec(3.5f, H + 1.5f, platformStart + P / 2), Vec(1, 3, P), level.wallColor));
 }
 
-void BuildHit(json& section, const SectionSpec& s, const LevelSpec& level) {
+void BuildHit(json& section, const SectionDescription& s, const LevelDescription& level) {
     section["children"].push_back(EntryTrigger("Hit"));
     section["children"].push_back(GroundBox(s.length, level.groundColor));
     json wall{{"name", "BrickWall"},
@@ -143,7 +143,7 @@ void BuildHit(json& section, const SectionSpec& s, const LevelSpec& level) {
     section["children"].push_back(wall);
 }
 
-void BuildLift(json& section, const SectionSpec& s, const LevelSpec&) {
+void BuildLift(json& section, const SectionDescription& s, const LevelDescription&) {
     float L = s.length;
     section["children"].push_back(EntryTrigger("Lift"));
     section["children"].push_back(GroundBox(L, "#8C6A4A"));
@@ -158,15 +158,15 @@ void Require(bool ok, const std::string& what) {
 
 }  // namespace
 
-float TrackLength(const LevelSpec& spec) {
+float TrackLength(const LevelDescription& desc) {
     float z = 0;
-    for (auto& s : spec.sections) z += SectionLength(s);
+    for (auto& s : desc.sections) z += SectionLength(s);
     return z;
 }
 
-float EstimateRaceSeconds(const LevelSpec& spec, const std::map<std::string, float>& v, float blowInterval) {
+float EstimateRaceSeconds(const LevelDescription& desc, const std::map<std::string, float>& v, float blowInterval) {
     float t = 2.0f / v.at("Run");  // from the spawn line to the start
-    for (auto& s : spec.sections) {
+    for (auto& s : desc.sections) {
         if (s.type == "Run") t += s.length / v.at("Run");
         if (s.type == "Swim") t += s.length / v.at("Swim");
         if (s.type == "Lift") t += s.length / v.at("Lift");
@@ -176,42 +176,42 @@ float EstimateRaceSeconds(const LevelSpec& spec, const std::map<std::string, flo
     return t;
 }
 
-std::vector<LevelSpec> ParseDescriptions(const std::string& text) {
+std::vector<LevelDescription> ParseDescriptions(const std::string& text) {
     nlohmann::json root = nlohmann::json::parse(text);
-    std::vector<LevelSpec> out;
+    std::vector<LevelDescription> out;
     std::set<std::string> names;
     for (auto& l : root.at("levels")) {
-        LevelSpec spec;
-        spec.name = l.at("name").get<std::string>();
-        Require(names.insert(spec.name).second, "level " + spec.name + " is described twice");
-        spec.skyTop = l.at("sky").at(0).get<std::string>();
-        spec.skyBottom = l.at("sky").at(1).get<std::string>();
-        spec.groundColor = l.at("ground").get<std::string>();
-        spec.wallColor = l.at("walls").get<std::string>();
+        LevelDescription desc;
+        desc.name = l.at("name").get<std::string>();
+        Require(names.insert(desc.name).second, "level " + desc.name + " is described twice");
+        desc.skyTop = l.at("sky").at(0).get<std::string>();
+        desc.skyBottom = l.at("sky").at(1).get<std::string>();
+        desc.groundColor = l.at("ground").get<std::string>();
+        desc.wallColor = l.at("walls").get<std::string>();
         for (auto& s : l.at("sections")) {
-            SectionSpec sec;
+            SectionDescription sec;
             sec.type = s.at("type").get<std::string>();
             if (sec.type == "Climb") {
                 sec.height = s.at("height").get<float>();
                 sec.top = s.at("top").get<float>();
-                Require(sec.height >= 5.5f && sec.height <= 8 && sec.top >= 4, spec.name + ": a climb needs height 5.5..8 and top >= 4");
+                Require(sec.height >= 5.5f && sec.height <= 8 && sec.top >= 4, desc.name + ": a climb needs height 5.5..8 and top >= 4");
             } else {
                 Require(sec.type == "Run" || sec.type == "Swim" || sec.type == "Hit" || sec.type == "Lift",
-                        spec.name + ": unknown section type " + sec.type);
+                        desc.name + ": unknown section type " + sec.type);
                 sec.length = s.at("length").get<float>();
-                Require(sec.length >= 8, spec.name + ": sections are at least 8 units long");
+                Require(sec.length >= 8, desc.name + ": sections are at least 8 units long");
             }
             sec.separator = s.value("separator", false);
-            Require(!sec.separator || (sec.type == "Run" && sec.length >= 20), spec.name + ": separators need a Run of 20 units");
-            spec.sections.push_back(sec);
+            Require(!sec.separator || (sec.type == "Run" && sec.length >= 20), desc.name + ": separators need a Run of 20 units");
+            desc.sections.push_back(sec);
         }
-        Require(!spec.sections.empty() && spec.sections.front().type == "Run", spec.name + ": a track starts with a Run");
-        out.push_back(spec);
+        Require(!desc.sections.empty() && desc.sections.front().type == "Run", desc.name + ": a track starts with a Run");
+        out.push_back(desc);
     }
     return out;
 }
 
-std::vector<LevelSpec> LoadDescriptions(const std::string& path) {
+std::vector<LevelDescription> LoadDescriptions(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DescriptionError("cannot read " + path);
     std::ostringstream text;
@@ -219,9 +219,9 @@ std::vector<LevelSpec> LoadDescriptions(const std::string& path) {
     return ParseDescriptions(text.str());
 }
 
-json GenerateLevel(const LevelSpec& spec) {
-    const float length = TrackLength(spec);
-    json root{{"name", "Level_" + spec.name}};
+json GenerateLevel(const LevelDescription& desc) {
+    const float length = TrackLength(desc);
+    json root{{"name", "Level_" + desc.name}};
     root["components"] = json::array({json{
         {"type", "VyxLevelBehaviour"},
         {"playerSpawnPoint", "Spawns/Player"},
@@ -231,23 +231,23 @@ json GenerateLevel(const LevelSpec& spec) {
         {"miniGameTags", json::array({json{{"type", "Swim"}, {"tag", "Swim"}}, json{{"type", "Climb"}, {"tag", "Climb"}},
                                       json{{"type", "Run"}, {"tag", "Run"}}, json{{"type", "Hit"}, {"tag", "Hit"}},
                                       json{{"type", "Lift"}, {"tag", "Lift"}}})},
-        {"sky", json{{"top", spec.skyTop}, {"bottom", spec.skyBottom}}}}});
+        {"sky", json{{"top", desc.skyTop}, {"bottom", desc.skyBottom}}}}});
     json children = json::array();
 
     json ground = Group("Ground");
-    ground["children"].push_back(Box("Apron", "Ground", Vec(0, -0.5f, -ApronLength / 2), Vec(6, 1, ApronLength), spec.groundColor));
+    ground["children"].push_back(Box("Apron", "Ground", Vec(0, -0.5f, -ApronLength / 2), Vec(6, 1, ApronLength), desc.groundColor));
     ground["children"].push_back(
-        Box("Runout", "Ground", Vec(0, -0.5f, length + RunoutLength / 2), Vec(6, 1, RunoutLength), spec.groundColor));
+        Box("Runout", "Ground", Vec(0, -0.5f, length + RunoutLength / 2), Vec(6, 1, RunoutLength), desc.groundColor));
     children.push_back(ground);
 
     float wallStart = -ApronLength, wallEnd = length + RunoutLength;
     json walls = Group("Walls");
     walls["children"].push_back(Box("Left", "Wall", Vec(-TrackHalfWidth - 0.5f, WallHeight / 2, (wallStart + wallEnd) / 2),
-                                    Vec(1, WallHeight, wallEnd - wallStart), spec.wallColor));
+                                    Vec(1, WallHeight, wallEnd - wallStart), desc.wallColor));
     walls["children"].push_back(Box("Right", "Wall", Vec(TrackHalfWidth + 0.5f, WallHeight / 2, (wallStart + wallEnd) / 2),
-                                    Vec(1, WallHeight, wallEnd - wallStart), spec.wallColor));
-    walls["children"].push_back(Box("Back", "Wall", Vec(0, WallHeight / 2, wallStart - 0.5f), Vec(8, WallHeight, 1), spec.wallColor));
-    walls["children"].push_back(Box("End", "Wall", Vec(0, WallHeight / 2, wallEnd + 0.5f), Vec(8, WallHeight, 1), spec.wallColor));
+                                    Vec(1, WallHeight, wallEnd - wallStart), desc.wallColor));
+    walls["children"].push_back(Box("Back", "Wall", Vec(0, WallHeight / 2, wallStart - 0.5f), Vec(8, WallHeight, 1), desc.wallColor));
+    walls["children"].push_back(Box("End", "Wall", Vec(0, WallHeight / 2, wallEnd + 0.5f), Vec(8, WallHeight, 1), desc.wallColor));
     children.push_back(walls);
 
     json start = Group("Start");
@@ -299,15 +299,15 @@ json GenerateLevel(const LevelSpec& spec) {
 
     json sections = Group("Sections");
     float z = 0;
-    for (size_t i = 0; i < spec.sections.size(); ++i) {
-        const SectionSpec& s = spec.sections[i];
+    for (size_t i = 0; i < desc.sections.size(); ++i) {
+        const SectionDescription& s = desc.sections[i];
         json section{{"name", "Section" + std::to_string(i) + "_" + s.type}, {"tag", s.type}, {"position", Vec(0, 0, z)},
                      {"children", json::array()}};
-        if (s.type == "Run") BuildRun(section, s, spec);
-        if (s.type == "Swim") BuildSwim(section, s, spec);
-        if (s.type == "Climb") BuildClimb(section, s, spec);
-        if (s.type == "Hit") BuildHit(section, s, spec);
-        if (s.type == "Lift") BuildLift(section, s, spec);
+        if (s.type == "Run") BuildRun(section, s, desc);
+        if (s.type == "Swim") BuildSwim(section, s, desc);
+        if (s.type == "Climb") BuildClimb(section, s, desc);
+        if (s.type == "Hit") BuildHit(section, s, desc);
+        if (s.type == "Lift") BuildLift(section, s, desc);
         sections["children"].push_back(section);
         z += SectionLength(s);
     }

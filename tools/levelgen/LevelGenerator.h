@@ -10,7 +10,7 @@
 namespace levelgen {
 
 // One track section of a compact description.
-struct SectionSpec {
+struct SectionDescription {
     std::string type;          // "Run", "Swim", "Climb", "Hit" or "Lift"
     float length = 0;          // along the track (Run, Swim, Hit, Lift)
     bool separator = false;    // Run: a divider down the middle
@@ -18,11 +18,11 @@ struct SectionSpec {
     float top = 0;             // Climb: platform length on top of the wall
 };
 
-struct LevelSpec {
+struct LevelDescription {
     std::string name;
     std::string skyTop, skyBottom;
     std::string groundColor, wallColor;
-    std::vector<SectionSpec> sections;
+    std::vector<SectionDescription> sections;
 };
 
 class DescriptionError : public std::runtime_error {
@@ -31,18 +31,18 @@ public:
 };
 
 // Reads the description file's JSON text.
-std::vector<LevelSpec> ParseDescriptions(const std::string& text);
-std::vector<LevelSpec> LoadDescriptions(const std::string& path);
+std::vector<LevelDescription> ParseDescriptions(const std::string& text);
+std::vector<LevelDescription> LoadDescriptions(const std::string& path);
 
 // The level prefab for one description.
-nlohmann::ordered_json GenerateLevel(const LevelSpec& spec);
+nlohmann::ordered_json GenerateLevel(const LevelDescription& desc);
 
 // Race length in track units from the start line to the finish line.
-float TrackLength(const LevelSpec& spec);
+float TrackLength(const LevelDescription& desc);
 
 // Seconds a runner with these base values ("Run", "Swim", "Climb", "Lift" speeds and "Hit"
 // damage per blow) needs from the start to the finish, with `blowInterval` seconds per blow on a
 // brick wall of health 100.
-float EstimateRaceSeconds(const LevelSpec& spec, const std::map<std::string, float>& values, float blowInterval);
+float EstimateRaceSeconds(const LevelDescription& desc, const std::map<std::string, float>& values, float blowInterval);
 
 }  // namespace levelgen

@@ -28,11 +28,11 @@ protected:
     void SetUp() override {
         game::RegisterGameComponents();
         tuning = game::LoadTuning("assets/config/tuning.json");
-        specs = levelgen::LoadDescriptions("tools/levelgen/levels.json");
+        descriptions = levelgen::LoadDescriptions("tools/levelgen/levels.json");
     }
     platform::Engine engine;
     game::Tuning tuning;
-    std::vector<levelgen::LevelSpec> specs;
+    std::vector<levelgen::LevelDescription> descriptions;
 };
 
 TEST_F(LevelContent, EveryListedLevelKeepsTheLevelLayout) {
@@ -44,12 +44,12 @@ TEST_F(LevelContent, EveryListedLevelKeepsTheLevelLayout) {
 
 TEST_F(LevelContent, TheCommittedLevelsAreTheGeneratorsOutput) {
     std::set<std::string> described;
-    for (const auto& spec : specs) {
-        described.insert(spec.name);
-        std::ifstream in("assets/levels/Level_" + spec.name + ".json");
-        ASSERT_TRUE(in) << spec.name << " was not generated; run levelgen";
+    for (const auto& desc : descriptions) {
+        described.insert(desc.name);
+        std::ifstream in("assets/levels/Level_" + desc.name + ".json");
+        ASSERT_TRUE(in) << desc.name << " was not generated; run levelgen";
         json committed = json::parse(in);
-        EXPECT_EQ(committed, json::parse(levelgen::GenerateLevel(spec).dump())) << "Level_" << spec.name
+        EXPECT_EQ(committed, json::parse(levelgen::GenerateLevel(desc).dump())) << "Level_" << desc.name
                                                                                 << ".json is stale; run levelgen";
     }
     for (const auto& name : tuning.levels) EXPECT_TRUE(described.count(name)) << name << " has no description";
@@ -57,29 +57,29 @@ TEST_F(LevelContent, TheCommittedLevelsAreTheGeneratorsOutput) {
 
 TEST_F(LevelContent, LevelsTogetherUseEveryMiniGameAndEachHasSeparatorAndBrickWall) {
     std::set<std::string> used;
-    for (const auto& spec : specs) {
+    for (const auto& desc : descriptions) {
         bool separator = false, bricks = false;
-        for (const auto& s : spec.sections) {
+        for (const auto& s : desc.sections) {
             used.insert(s.type);
             separator = separator || s.separator;
             bricks = bricks || s.type == "Hit";
         }
-        EXPECT_TRUE(separator) << spec.name;
-        EXPECT_TRUE(bricks) << spec.name;
+        EXPECT_TRUE(separator) << desc.name;
+        EXPECT_TRUE(bricks) << desc.name;
     }
     EXPECT_EQ(used, (std::set<std::string>{"Run", "Swim", "Climb", "Hit", "Lift"}));
 }
 
 TEST_F(LevelContent, ARaceTakesTwentyToFortySecondsAtThePlayersBaseSpeeds) {
     // A brick wall takes one blow per swing of about 0.6 s.
-    for (const auto& spec : specs) {
-        float seconds = levelgen::EstimateRaceSeconds(spec, Values(tuning.player), 0.6f);
-        EXPECT_GE(seconds, 20.0f) << spec.name;
-        EXPECT_LE(seconds, 40.0f) << spec.name;
+    for (const auto& desc : descriptions) {
+        float seconds = levelgen::EstimateRaceSeconds(desc, Values(tuning.player), 0.6f);
+        EXPECT_GE(seconds, 20.0f) << desc.name;
+        EXPECT_LE(seconds, 40.0f) << desc.name;
         for (const auto& bot : tuning.bots) {
-            float botSeconds = levelgen::EstimateRaceSeconds(spec, Values(bot), 0.6f);
-            EXPECT_GE(botSeconds, 20.0f) << spec.name << " " << bot.name;
-            EXPECT_LE(botSeconds, 40.0f) << spec.name << " " << bot.name;
+            float botSeconds = levelgen::EstimateRaceSeconds(desc, Values(bot), 0.6f);
+            EXPECT_GE(botSeconds, 20.0f) << desc.name << " " << bot.name;
+            EXPECT_LE(botSeconds, 40.0f) << desc.name << " " << bot.name;
         }
     }
 }
