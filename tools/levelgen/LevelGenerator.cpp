@@ -13,7 +13,10 @@ namespace {
 
 constexpr float TrackHalfWidth = 3.0f;
 constexpr float WallHeight = 3.0f;
-constexpr float ApronLength = 6.0f;     // ground behind the start line
+// Ground behind the start line: long enough that the race camera (8 behind the runners) stays
+// over the track and in front of the low back wall.
+constexpr float ApronLength = 12.0f;
+constexpr float BackWallHeight = 1.0f;
 constexpr float RunoutLength = 12.0f;   // ground after the finish line
 constexpr float ClimbWallFront = 0.05f; // the climbing wall's face, from the section start
 constexpr float ClimbWallDepth = 0.4f;
@@ -246,7 +249,8 @@ json GenerateLevel(const LevelDescription& desc) {
                                     Vec(1, WallHeight, wallEnd - wallStart), desc.wallColor));
     walls["children"].push_back(Box("Right", "Wall", Vec(TrackHalfWidth + 0.5f, WallHeight / 2, (wallStart + wallEnd) / 2),
                                     Vec(1, WallHeight, wallEnd - wallStart), desc.wallColor));
-    walls["children"].push_back(Box("Back", "Wall", Vec(0, WallHeight / 2, wallStart - 0.5f), Vec(8, WallHeight, 1), desc.wallColor));
+    walls["children"].push_back(
+        Box("Back", "Wall", Vec(0, BackWallHeight / 2, wallStart - 0.5f), Vec(8, BackWallHeight, 1), desc.wallColor));
     walls["children"].push_back(Box("End", "Wall", Vec(0, WallHeight / 2, wallEnd + 0.5f), Vec(8, WallHeight, 1), desc.wallColor));
     children.push_back(walls);
 
