@@ -1,10 +1,10 @@
 #include "kit/navigation/OverlayView.h"
 
 #include "kit/navigation/CloseButtonToggle.h"
+#include "kit/navigation/ScaleTransition.h"
 
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/OverlayManager.h"
-#include "platform/scene/TransformTweens.h"
 #include "platform/tween/Tweens.h"
 
 namespace ZephyrNavigation {
@@ -28,14 +28,11 @@ void OverlayView::OpenOverlay(std::shared_ptr<ZephyrNavigation::OverlayParams> p
     }
     t.SetLocalScale(platform::Vector3(ClosedScale, ClosedScale, ClosedScale));
     platform::Ref<OverlayView> self(this);
-    platform::DOScale(t, platform::Vector3(1, 1, 1), OpeningDuration)
-        .SetEase(platform::Ease::OutBack)
-        .SetTimeScale(1.0f)
-        .OnComplete([self] {
-            if (!self) return;
-            self->OnOpened();
-            if (self) self->SetCloseButtonVisibility(true);
-        });
+    ScaleOpen(t, OpeningDuration, [self] {
+        if (!self) return;
+        self->OnOpened();
+        if (self) self->SetCloseButtonVisibility(true);
+    });
 }
 
 void OverlayView::Close() {
@@ -48,14 +45,11 @@ void OverlayView::Close() {
         return;
     }
     platform::Ref<OverlayView> self(this);
-    platform::DOScale(t, ClosedScale, ClosingDuration)
-        .SetEase(platform::Ease::InBack)
-        .SetTimeScale(1.0f)
-        .OnComplete([self] {
-            if (!self) return;
-            self->gameObject().SetActive(false);
-            self->OnClosed();
-        });
+    ScaleClose(t, ClosedScale, ClosingDuration, [self] {
+        if (!self) return;
+        self->gameObject().SetActive(false);
+        self->OnClosed();
+    });
 }
 
 void OverlayView::CloseButtonClicked() {

@@ -1,10 +1,10 @@
 #include "kit/navigation/PopupView.h"
 
 #include "kit/navigation/CloseButtonToggle.h"
+#include "kit/navigation/ScaleTransition.h"
 
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/PopupManager.h"
-#include "platform/scene/TransformTweens.h"
 #include "platform/tween/Tweens.h"
 
 namespace ZephyrNavigation {
@@ -55,28 +55,22 @@ void PopupView::OpeningAnimation() {
     platform::Transform& t = transform();
     platform::Tweens::Kill(&t);
     platform::Ref<PopupView> self(this);
-    platform::DOScale(t, platform::Vector3(1, 1, 1), OpeningDuration)
-        .SetEase(platform::Ease::OutBack)
-        .SetTimeScale(1.0f)
-        .OnComplete([self] {
-            if (!self) return;
-            self->OnOpened();
-            if (self) self->SetCloseButtonVisibility(true);
-        });
+    ScaleOpen(t, OpeningDuration, [self] {
+        if (!self) return;
+        self->OnOpened();
+        if (self) self->SetCloseButtonVisibility(true);
+    });
 }
 
 void PopupView::ClosingAnimation() {
     platform::Transform& t = transform();
     platform::Tweens::Kill(&t);
     platform::Ref<PopupView> self(this);
-    platform::DOScale(t, ClosedScale, ClosingDuration)
-        .SetEase(platform::Ease::InBack)
-        .SetTimeScale(1.0f)
-        .OnComplete([self] {
-            if (!self) return;
-            self->gameObject().SetActive(false);
-            self->OnClosed();
-        });
+    ScaleClose(t, ClosedScale, ClosingDuration, [self] {
+        if (!self) return;
+        self->gameObject().SetActive(false);
+        self->OnClosed();
+    });
 }
 
 void PopupView::SetCloseButtonVisibility(bool visible) {

@@ -5,6 +5,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/physics/internal/CapsuleShape.h"
+
 namespace platform {
 
 void CapsuleCollider::SetRadius(float radius) {
@@ -18,11 +20,8 @@ void CapsuleCollider::SetHeight(float height) {
 }
 
 Collider::ShapeData CapsuleCollider::CreateShape(Vector3 scale) const {
-    float r = std::abs(_radius) * std::max(scale.x, scale.z);
-    float h = std::abs(_height) * scale.y;
     ShapeData data;
-    // Bullet's height is the cylinder between the caps.
-    data.shape = std::make_unique<btCapsuleShape>(r, std::max(h - 2.0f * r, 0.0f));
+    data.shape = internal::MakeCapsuleShape(_radius, _height, scale);
     return data;
 }
 

@@ -5,6 +5,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/physics/internal/CapsuleShape.h"
+
 #include "platform/physics/internal/PhysicsWorld.h"
 #include "platform/scene/GameObject.h"
 
@@ -57,10 +59,8 @@ void CharacterMover::SetHeight(float height) {
 }
 
 Collider::ShapeData CharacterMover::CreateShape(Vector3 scale) const {
-    float r = std::abs(_radius) * std::max(scale.x, scale.z);
-    float h = std::abs(_height) * scale.y;
     ShapeData data;
-    data.shape = std::make_unique<btCapsuleShape>(r, std::max(h - 2.0f * r, 0.0f));
+    data.shape = internal::MakeCapsuleShape(_radius, _height, scale);
     return data;
 }
 

@@ -18,21 +18,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-start_server() {
-  : > "$tmp/server.log"
-  INKSTRIDE_GM_SECRET_KEY="$secret" "$server" --port 0 --data-dir "$tmp/server" --quiet "$@" > "$tmp/server.log" 2>&1 &
-  spid=$!
-  for _ in $(seq 200); do
-    grep -q "listening on" "$tmp/server.log" && break
-    sleep 0.05
-  done
-  url="$(sed -n 's/.*listening on \(https:[^ ]*\).*/\1/p' "$tmp/server.log" | head -1)"
-  [ -n "$url" ] || fail "server did not start: $(cat "$tmp/server.log")"
-  cat > "$tmp/config.json" <<JSON
-{"trackerUrl": "$url", "caBundle": "$tmp/server/cert.pem", "secretKey": "$secret"}
-JSON
-}
-stop_server() { kill "$spid"; wait "$spid" 2>/dev/null || true; spid=""; }
+# shellcheck source=../../support/gm_dev_server.sh
+source "$(dirname "$0")/../../support/gm_dev_server.sh"
 
 # What the device holds for the backend: finished attempts and banked seconds.
 held() {
