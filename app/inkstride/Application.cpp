@@ -20,14 +20,10 @@
 #include "kit/backend/BackendStartup.h"
 #include "kit/debug/ZepDebugActions.h"
 #include "kit/navigation/CommonUiController.h"
-#include "platform/animation/AnimationComponents.h"
 #include "platform/input/Input.h"
-#include "platform/physics/PhysicsComponents.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/render/RenderComponents.h"
 #include "platform/render/Screenshots.h"
 #include "platform/screen/Screen.h"
-#include "platform/ui/UiComponents.h"
 #include "platform/ui/UiSystem.h"
 
 namespace app {
@@ -84,10 +80,6 @@ bool Application::Setup() {
     else
         _engine = std::make_unique<platform::Engine>(std::make_unique<platform::MonotonicClock>());
 
-    platform::RegisterPhysicsComponents();
-    platform::RegisterRenderComponents();
-    platform::RegisterUiComponents();
-    platform::RegisterAnimationComponents();
     if (!_options.screenshotDir.empty()) platform::Screenshots::Enable(_options.screenshotDir);
     if (!OpenDisplay()) return false;
     if (!StartBackend()) return false;
