@@ -45,8 +45,11 @@ std::chrono::steady_clock::time_point PlayReport::ProcessStart() { return g_proc
 
 PlayReport::PlayReport() {
     _firstFrameHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
-        // Added after the renderer's hook: the frame (the loading panel) has been drawn.
-        if (_firstFrameMs < 0) _firstFrameMs = MillisecondsSinceStart();
+        // Added after the renderer's hook: the frame (the loading panel) has been drawn. Once
+        // measured the hook has nothing left to do.
+        _firstFrameMs = MillisecondsSinceStart();
+        platform::Engine::Get().RemoveHook(_firstFrameHook);
+        _firstFrameHook = 0;
     });
     _phase = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType phase) {
         if (phase == GamePhaseType::Painting && !_startupReported) ReportStartup();
@@ -73,7 +76,7 @@ PlayReport::PlayReport() {
 PlayReport::~PlayReport() {
     if (auto* engine = platform::Engine::Current()) {
         if (_renderHook) engine->RemoveHook(_renderHook);
-        engine->RemoveHook(_firstFrameHook);
+        if (_firstFrameHook) engine->RemoveHook(_firstFrameHook);
     }
 }
 
