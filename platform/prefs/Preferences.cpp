@@ -200,7 +200,8 @@ Preferences::Preferences(std::string path, sqlite3* db, Statements statements)
 Preferences::Preferences(Preferences&& other) noexcept
     : _path(std::move(other._path)),
       _db(std::exchange(other._db, nullptr)),
-      _statements(std::exchange(other._statements, {})) {}
+      _statements(std::exchange(other._statements, {})),
+      _transactionDepth(std::exchange(other._transactionDepth, 0)) {}
 
 Preferences& Preferences::operator=(Preferences&& other) noexcept {
     if (this != &other) {
@@ -208,6 +209,7 @@ Preferences& Preferences::operator=(Preferences&& other) noexcept {
         _path = std::move(other._path);
         _db = std::exchange(other._db, nullptr);
         _statements = std::exchange(other._statements, {});
+        _transactionDepth = std::exchange(other._transactionDepth, 0);
     }
     return *this;
 }
@@ -321,6 +323,43 @@ bool Preferences::DeleteKey(const std::string& key) {
 bool Preferences::DeleteAll() {
     if (!_db) return Run(nullptr, false, "deleting", "every key");
     return Run(_statements.removeAll, true, "deleting", "every key");
+}
+
+bool Preferences::Savepoint(const char* sql, const char* what) {
+    if (!_db) {
+        Failed(what, "a transaction");
+        return false;
+    }
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    Failed(what, "a transaction");
+    return false;
+}
+
+Preferences::Transaction::Transaction(Preferences& store) {
+    if (!store.Savepoint("SAVEPOINT prefs_scope", "opening")) return;
+    _store = &store;
+    ++store._transactionDepth;
+}
+
+Preferences::Transaction::Transaction(Transaction&& other) noexcept : _store(std::exchange(other._store, nullptr)) {}
+
+Preferences::Transaction::~Transaction() {
+    if (!_store) return;
+    // ROLLBACK TO keeps the savepoint open; the RELEASE after it ends the scope with nothing written.
+    _store->Savepoint("ROLLBACK TO prefs_scope", "rolling back");
+    _store->Savepoint("RELEASE prefs_scope", "closing");
+    --_store->_transactionDepth;
+}
+
+bool Preferences::Transaction::Commit() {
+    if (!_store) return false;
+    Preferences* store = std::exchange(_store, nullptr);
+    --store->_transactionDepth;
+    if (store->Savepoint("RELEASE prefs_scope", "committing")) return true;
+    // A failed release leaves the savepoint open: undo its writes so the store is consistent.
+    store->Savepoint("ROLLBACK TO prefs_scope", "rolling back");
+    store->Savepoint("RELEASE prefs_scope", "closing");
+    return false;
 }
 
 }  // namespace platform

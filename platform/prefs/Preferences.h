@@ -58,6 +58,31 @@ public:
     // Every change is already committed; kept for callers written against a buffered store.
     void Save() {}
 
+    // A scope whose writes land together or not at all. Scopes nest (SQLite savepoints): an
+    // inner commit becomes durable with the outermost one. A scope left without Commit rolls
+    // its writes back.
+    class Transaction {
+    public:
+        explicit Transaction(Preferences& store);
+        Transaction(Transaction&& other) noexcept;
+        Transaction& operator=(Transaction&&) = delete;
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        ~Transaction();
+
+        // Whether the scope was opened; writes inside a failed scope still commit one by one.
+        bool IsOpen() const { return _store != nullptr; }
+        // Lands the scope's writes; false (logged with SQLite's reason) when they were rolled back.
+        bool Commit();
+
+    private:
+        Preferences* _store = nullptr;
+    };
+
+    Transaction BeginTransaction() { return Transaction(*this); }
+    // Open transaction scopes on this store.
+    int TransactionDepth() const { return _transactionDepth; }
+
 private:
     struct Statements {
         sqlite3_stmt* get = nullptr;
@@ -74,9 +99,13 @@ private:
     bool Lookup(const std::string& key) const;
     void Failed(const char* what, const std::string& key) const;
 
+    // Runs a savepoint statement; logs and returns false on failure.
+    bool Savepoint(const char* sql, const char* what);
+
     std::string _path;
     sqlite3* _db = nullptr;
     Statements _statements;
+    int _transactionDepth = 0;
 };
 
 }  // namespace platform

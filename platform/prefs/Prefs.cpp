@@ -88,4 +88,10 @@ void Prefs::Save() {
     if (Preferences* store = CurrentStore().get()) store->Save();
 }
 
+Prefs::Transaction::Transaction() {
+    if (Preferences* store = StoreFor("Transaction", "")) _scope.emplace(*store);
+}
+
+bool Prefs::Transaction::Commit() { return _scope && _scope->Commit(); }
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/prefs/Preferences.h"
@@ -31,6 +32,18 @@ public:
     static bool DeleteKey(const std::string& key);
     static bool DeleteAll();
     static void Save();
+
+    // A transaction scope on the current store (see Preferences::Transaction); without an open
+    // store the scope is not open and Commit gives false.
+    class Transaction {
+    public:
+        Transaction();
+        bool IsOpen() const { return _scope.has_value() && _scope->IsOpen(); }
+        bool Commit();
+
+    private:
+        std::optional<Preferences::Transaction> _scope;
+    };
 };
 
 }  // namespace platform

@@ -241,3 +241,68 @@ TEST_F(PreferencesTest, AnEmptyFileBecomesAStore) {
     }
     EXPECT_EQ(1, Preferences::Open(path).GetInt("a"));
 }
+
+TEST_F(PreferencesTest, ATransactionLandsAllItsWritesOrNone) {
+    Preferences prefs = Preferences::Open(path);
+    prefs.SetInt("level", 1);
+    {
+        Preferences::Transaction scope = prefs.BeginTransaction();
+        ASSERT_TRUE(scope.IsOpen());
+        prefs.SetInt("level", 2);
+        prefs.SetInt("coins", 50);
+        EXPECT_EQ(2, prefs.GetInt("level"));  // a scope reads its own writes
+        EXPECT_EQ(1, prefs.TransactionDepth());
+    }  // left without Commit
+    EXPECT_EQ(0, prefs.TransactionDepth());
+    EXPECT_EQ(1, prefs.GetInt("level"));
+    EXPECT_FALSE(prefs.HasKey("coins"));
+
+    {
+        Preferences::Transaction outer = prefs.BeginTransaction();
+        prefs.SetInt("level", 3);
+        {
+            Preferences::Transaction inner = prefs.BeginTransaction();
+            prefs.SetInt("coins", 70);
+            EXPECT_TRUE(inner.Commit());
+        }
+        {
+            Preferences::Transaction dropped = prefs.BeginTransaction();
+            prefs.SetString("name", "dropped");
+        }
+        EXPECT_TRUE(outer.Commit());
+    }
+    Preferences reopened = Preferences::Open(path);
+    EXPECT_EQ(3, reopened.GetInt("level"));
+    EXPECT_EQ(70, reopened.GetInt("coins"));
+    EXPECT_FALSE(reopened.HasKey("name"));
+}
+
+TEST_F(PreferencesTest, AKillInsideATransactionLeavesTheStoreAsBeforeIt) {
+    {
+        Preferences prefs = Preferences::Open(path);
+        prefs.SetInt("level", 4);
+        prefs.SetInt("coins", 100);
+    }
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        try {
+            Preferences prefs = Preferences::Open(path);
+            Preferences::Transaction scope = prefs.BeginTransaction();
+            prefs.SetInt("level", 5);
+            for (int i = 0; i < 2000; ++i) prefs.SetString("filler" + std::to_string(i), std::string(500, 'f'));
+            prefs.SetInt("coins", 250);
+            raise(SIGKILL);
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    Preferences prefs = Preferences::Open(path);
+    EXPECT_EQ(4, prefs.GetInt("level"));
+    EXPECT_EQ(100, prefs.GetInt("coins"));
+    EXPECT_FALSE(prefs.HasKey("filler0"));
+}
