@@ -8,6 +8,8 @@
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
+#include "game/painting/PaintableTriggerBehaviour.h"
+#include "game/painting/PaintedTextureBehaviour.h"
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/PanelManager.h"
 #include "platform/render/Screenshots.h"
@@ -57,6 +59,11 @@ PlayReport::PlayReport() {
         if (phase == GamePhaseType::Finished) _raceTime = platform::Time::time() - _raceStart;
         ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)), kSettleFrames);
     });
+    // The zoomed canvas mid-painting, and the reveal once its label has popped in.
+    _selected = CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Subscribe(
+        [this](CpiTemplate::Game::Scripts::Behaviours::PaintableElement*) { ShootAfter("CloseUp", 80); });
+    _revealed = CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour::PartRevealed.Subscribe(
+        [this](auto, const auto&, auto) { ShootAfter("Reveal", 40); });
     _started = InGameController::GameStarted.Subscribe([this] { OnLevelStarted(); });
     _ended = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
     if (auto* panels = ZephyrNavigation::Nav::Panel())

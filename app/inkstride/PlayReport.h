@@ -27,7 +27,7 @@ private:
     void OnGameEnded(bool success);
     void ShootAfter(std::string name, int frames);
 
-    platform::ScopedConnection _phase, _started, _ended, _panels;
+    platform::ScopedConnection _phase, _started, _ended, _panels, _selected, _revealed;
     platform::ScopedConnection _reachedFinish;
     uint64_t _renderHook = 0;
     uint64_t _firstFrameHook = 0;

@@ -9,6 +9,7 @@
 #include "kit/runtime/SerializableDictionary.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/math/Vector.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Component.h"
 
@@ -35,6 +36,10 @@ public:
     static constexpr float RevealInterval = 1.0f;
     static constexpr float CountdownDelayAfterLastReveal = 3.0f;
     static constexpr float SmokeLifetime = 5.0f;
+
+    // A part appeared on the player's runner: its body part, the skin part (none: the default
+    // look) and where it shows in the world. The HUD labels it with the sections it speeds up.
+    static inline platform::Event<BodyPartType, const ::Game::Scripts::Data::SkinPartDataPtr&, platform::Vector3> PartRevealed;
 
     void ResetSkinPartDataList();
     // Puts the canvas's painting on the runner (when unlocked) and records the result.

@@ -169,6 +169,9 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options) {
     auto* brain = mainCamera->GetComponent<platform::CameraBrain>();
     if (!brain) brain = &mainCamera->AddComponent<platform::CameraBrain>();
     brain->defaultBlend.time = options.blendTime;
+    // From the reveal (in front of the runner) to the race (behind it) a blend would swing the
+    // camera through the runner's head: cut instead.
+    brain->customBlends = {{"PlayerPreparingCamera", "PlayerRunCamera", {platform::BlendStyle::Cut, 0}}};
 
     auto& cameraRig = GameObject::Create("Cameras", &root.transform());
     const bool wasActive = mainCamera->ActiveSelf();
@@ -193,10 +196,11 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options) {
     cameras._playerRunCam = run;
     auto& preparing = MakeVirtualCamera(cameraRig, "PlayerPreparingCamera", 25, {}, false);
     preparing.follow = follow;
-    preparing.followOffset = {0, 2.2f, 4.2f};
+    // Faces the runner from a little above, the whole body and the labels beside it in view.
+    preparing.followOffset = {0, 2.0f, 5.0f};
     preparing.offsetInTargetSpace = true;
     preparing.lookAt = follow;
-    preparing.lookAtOffset = {0, 1.3f, 0};
+    preparing.lookAtOffset = {0, 1.05f, 0};
     cameras._playerPreparingToRunCamera = preparing;
     auto& climb = MakeVirtualCamera(cameraRig, "ClimbCamera", 40, {}, false);
     climb.follow = follow;

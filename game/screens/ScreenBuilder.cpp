@@ -20,6 +20,7 @@
 #include "game/screens/MovingCoinAnimator.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ProgressBarElement.h"
+#include "game/screens/RevealLabelsElement.h"
 #include "game/screens/RunnerElement.h"
 #include "game/screens/ScreenAssets.h"
 #include "game/screens/TutorialController.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -43,6 +45,7 @@ using platform::Vector2;
 using namespace Game::Scripts::UI;
 using namespace Game::ZephyrTemplates::UI;
 using namespace CpiTemplate::ZephyrFakeLeaderboard;
+using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using CpiTemplate::Game::Scripts::Behaviours::MiniGameType;
 
 constexpr Vector2 Centre{0.5f, 0.5f};
@@ -246,6 +249,22 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     shadow.gameObject().SetActive(false);
     runner._countdownText = &Txt("CountdownText", runnerObject.transform(), "3", 300, p.accent, {0, 100}, {900, 400});
 
+    // What each revealed part earns, shown beside it.
+    GameObject& revealObject = Stretched("RevealLabels", root.transform());
+    auto& reveal = revealObject.AddComponent<RevealLabelsElement>();
+    for (const auto& [type, sprite] : icons) reveal._icons[type] = S(sprite);
+    for (BodyPartType part : CpiTemplate::Game::Scripts::Behaviours::BodyParts) {
+        GameObject& label = Ui("Label" + std::string(CpiTemplate::Game::Scripts::Behaviours::BodyPartName(part)),
+                               revealObject.transform(), Centre, {0, 0}, {380, 104});
+        Img(label, S("pill"), p.panel);
+        GameObject& iconBack = Ui("IconBack", label.transform(), Centre, {-138, 0}, {92, 92});
+        Img(iconBack, S("circle"), p.primary);
+        RevealLabel& entry = reveal._labels[part];
+        entry.Root = &platform::RectTransform::Of(label);
+        entry.Icon = &ImgObject("Icon", iconBack.transform(), "icon_run", p.text, {0, 0}, {64, 64});
+        entry.Text = &Txt("Text", label.transform(), "+RUN", 48, p.accent, {44, 2}, {270, 90});
+    }
+
     parts.panel = &panel;
     parts.painting = &painting;
     parts.runner = &runner;
@@ -273,7 +292,9 @@ LeaderboardTableElement& BuildLeaderboard(platform::Transform& parent, const Scr
         table._leagueIndicatorElements.emplace_back(&badge);
     }
 
-    GameObject& window = Ui("Rows", root.transform(), Centre, {0, -70}, {420, 280});
+    // Rows scroll through this window and are cut at its edges.
+    GameObject& window = Ui("Rows", root.transform(), Centre, {0, -54}, {420, 280});
+    window.AddComponent<platform::RectMask>();
     auto& frame = window.AddComponent<LeaderboardCompetitorsFrame>();
     auto& database = window.AddComponent<LeaderboardDatabase>();
     database._countryFlagsContainer = CountryFlagsContainer::Load(ScreenAssets::Root() + "/flags.json");
