@@ -1,4 +1,5 @@
 #include "game/scene/MainScene.h"
+#include "game/screens/ScreenAssets.h"
 
 #include "game/painting/PaintingScene.h"
 #include "game/screens/ScreenBuilder.h"
@@ -193,6 +194,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         painting.catalogue = catalogue.Parts();
         painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
         painting.runCameraOffset = tuning.cameraOffset;
+        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock")->texture;
         scene.painting = BuildPaintingScene(painting);
     }
 
