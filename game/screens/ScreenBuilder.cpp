@@ -228,8 +228,10 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     painting._incomeUpgradeLevelTxt = incomeLevel;
     painting._requiredCoinIncomeAmountTxt = incomePrice;
     painting._doneButton = &Btn("DoneButton", paintingObject.transform(), Bottom, {0, 250}, {300, 150}, p.go, "DONE", 60, p.text);
-    painting._runButton = &Btn("RunButton", paintingObject.transform(), Bottom, {0, 520}, {560, 180}, p.go, "RUN!", 88, p.text);
-    auto& refresh = Btn("RefreshButton", paintingObject.transform(), Bottom, {0, 250}, {150, 150}, p.accent, "", 40, p.text);
+    // Run and refresh show once the purchase cards have gone: they take the bottom row, below
+    // the board's lowest canvases.
+    painting._runButton = &Btn("RunButton", paintingObject.transform(), Bottom, {-85, 250}, {540, 170}, p.go, "RUN!", 88, p.text);
+    auto& refresh = Btn("RefreshButton", paintingObject.transform(), Bottom, {290, 250}, {150, 150}, p.accent, "", 40, p.text);
     ImgObject("Icon", refresh.targetGraphic()->transform(), "icon_refresh", p.textDark, {0, 4}, {96, 96});
     painting._refreshButton = &refresh;
     painting._runButton->gameObject().SetActive(false);
@@ -426,9 +428,9 @@ Game::Scripts::Tutorials::TutorialController& BuildTutorials(const ScreensPalett
     auto& controller = canvasObject.AddComponent<TutorialController>();
 
     auto label = [&](platform::Transform& parent, Vector2 pos) -> platform::Text& {
-        GameObject& pill = Ui("TextPill", parent, Centre, pos, {720, 120});
+        GameObject& pill = Ui("TextPill", parent, Centre, pos, {720, 100});
         Img(pill, S("pill"), p.panel);
-        return Txt("Text", pill.transform(), "", 58, p.text, {0, 2}, {700, 110});
+        return Txt("Text", pill.transform(), "", 54, p.text, {0, 2}, {700, 96});
     };
     auto hand = [&](platform::Transform& parent, Vector2 pos) -> platform::RectTransform& {
         GameObject& go = Ui("Hand", parent, Centre, pos, {220, 220});
@@ -440,12 +442,14 @@ Game::Scripts::Tutorials::TutorialController& BuildTutorials(const ScreensPalett
 
     GameObject& tapObject = Stretched("TapTutorial", canvasObject.transform());
     auto& tap = tapObject.AddComponent<TapTutorial>();
-    tap.Text = &label(tapObject.transform(), {0, 420});
+    // Above the board's top canvas, below the level.
+    tap.Text = &label(tapObject.transform(), {0, 630});
     tap.HandImage = &hand(tapObject.transform(), {40, -60});
 
     GameObject& dragObject = Stretched("DragTutorial", canvasObject.transform());
     auto& drag = dragObject.AddComponent<DragTutorial>();
-    drag.Text = &label(dragObject.transform(), {0, 420});
+    // Between the mini-game map and the zoomed canvas.
+    drag.Text = &label(dragObject.transform(), {0, 478});
     for (float x : {-260.0f, 260.0f, -260.0f})
         drag._pathTransforms.emplace_back(&Ui("PathPoint", dragObject.transform(), Centre, {x, -200}, {10, 10}));
     drag.HandImage = &hand(dragObject.transform(), {-260, -200});
