@@ -35,9 +35,9 @@ platform::Vector2 RevealLabelsElement::LabelOffset(BodyPartType part, bool partL
     switch (part) {
         case BodyPartType::Head: return {0, 190};
         case BodyPartType::LeftHand:
-        case BodyPartType::RightHand: return {side * 250, 40};
+        case BodyPartType::RightHand: return {side * 200, 40};
         case BodyPartType::LeftLeg:
-        case BodyPartType::RightLeg: return {side * 250, -40};
+        case BodyPartType::RightLeg: return {side * 200, -40};
         case BodyPartType::None: break;
     }
     return {};
