@@ -36,6 +36,7 @@ double ResidentMegabytes() {
 
 // Frames to wait after a change before the shot, so blends and pop-ins have settled.
 constexpr int kSettleFrames = 45;
+constexpr int kRaceShotFrames = 140;
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 double MillisecondsSinceStart() {
@@ -58,6 +59,8 @@ PlayReport::PlayReport() {
         if (phase == GamePhaseType::Running) _raceStart = platform::Time::time();
         if (phase == GamePhaseType::Finished) _raceTime = platform::Time::time() - _raceStart;
         ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)), kSettleFrames);
+        // The race under way, past the countdown's "GO!".
+        if (phase == GamePhaseType::Running) ShootAfter("Race", kRaceShotFrames);
     });
     // The zoomed canvas mid-painting, and the reveal once its label has popped in.
     _selected = CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Subscribe(
@@ -73,9 +76,14 @@ PlayReport::PlayReport() {
     if (platform::Screenshots::Enabled()) {
         _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
             // The render hook of the renderer ran before this one was added, so this frame is drawn.
-            if (_pendingShot.empty() || --_framesToShot > 0) return;
-            platform::Screenshots::Take(_pendingShot);
-            _pendingShot.clear();
+            for (auto it = _pendingShots.begin(); it != _pendingShots.end();) {
+                if (--it->second > 0) {
+                    ++it;
+                    continue;
+                }
+                platform::Screenshots::Take(it->first);
+                it = _pendingShots.erase(it);
+            }
         });
     }
 }
@@ -96,12 +104,12 @@ void PlayReport::ReportStartup() {
 
 void PlayReport::ShootAfter(std::string name, int frames) {
     if (!platform::Screenshots::Enabled()) return;
-    // A shot still waiting is taken now rather than lost.
-    if (!_pendingShot.empty()) platform::Screenshots::Take(_pendingShot);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "L%03d-", PlayerData::Instance().PlayerLevel());
-    _pendingShot = prefix + name;
-    _framesToShot = frames;
+    // A later request for the same shot replaces the waiting one.
+    const std::string file = prefix + name;
+    std::erase_if(_pendingShots, [&](const auto& shot) { return shot.first == file; });
+    _pendingShots.emplace_back(file, frames);
 }
 
 void PlayReport::OnLevelStarted() {

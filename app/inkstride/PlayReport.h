@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Event.h"
 
@@ -31,8 +33,8 @@ private:
     platform::ScopedConnection _reachedFinish;
     uint64_t _renderHook = 0;
     uint64_t _firstFrameHook = 0;
-    std::string _pendingShot;
-    int _framesToShot = 0;
+    // Shots waiting: file name and frames still to wait.
+    std::vector<std::pair<std::string, int>> _pendingShots;
     int _levelsFinished = 0;
     int _playerLevel = 0;
     std::string _levelName;
