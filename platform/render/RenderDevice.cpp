@@ -47,19 +47,13 @@ uniform vec3 uEmission;
 uniform int uUnlit;
 uniform int uShadows;
 out vec4 oColor;
-// Share of the light reaching this point: four filtered taps soften the edge.
+// Share of the light reaching this point; the map's linear comparison filter softens the edge.
 float Lit(float nd) {
     if (uShadows == 0) return 1.0;
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
     float bias = mix(0.0015, 0.0004, nd);
-    float sum = 0.0;
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-    return sum * 0.25;
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 void main() {
     vec4 base = texture(uTex, vUv) * uColor;
@@ -396,8 +390,10 @@ void RenderDevice::DrawShadowMap(const FrameDrawList& frame) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    // Quads and open shapes cast from both sides; the offset keeps lit faces off their own depth.
-    glDisable(GL_CULL_FACE);
+    // Faces toward the light are the ones that cast (and half the triangles to draw); the
+    // offset keeps lit faces off their own depth.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(_depth->id);
