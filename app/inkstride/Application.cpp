@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "game/autoplay/AutoplayDriver.h"
-#include "game/autoplay/PaintingAutoplay.h"
 #include "game/characters/InputController.h"
 #include "game/config/Tuning.h"
 #include "game/loop/InGameController.h"
@@ -104,13 +103,7 @@ bool Application::BuildGame() {
         return false;
     }
     Game::Scripts::Helpers::CreateInputCatcher();
-    if (_options.autoplay) {
-        auto& driver = game::AddAutoplayDriver();
-        // Painting ends with the painting autoplay's run; the skin reveal ends the preparing phase.
-        driver.CompletesPainting = false;
-        driver.CompletesPreparingToRun = false;
-        game::AddPaintingAutoplay();
-    }
+    if (_options.autoplay) game::AddAutoplay();
     _report = std::make_unique<PlayReport>();
     _levelEnded = _report->LevelFinished.Subscribe([this] {
         if (_options.levels && _report->LevelsFinished() >= *_options.levels) _engine->RequestQuit(0);

@@ -98,6 +98,29 @@ void VyxLevelBehaviour::CompleteCurrentGamePhase() {
     if (_gamePhase == GamePhaseType::Running) BeginSwerveSlowmo();
 }
 
+bool VyxLevelBehaviour::CompleteGamePhase(GamePhaseType phase) {
+    if (phase != _gamePhase) {
+        RefuseCompletion(phase, "it is not the current phase");
+        return false;
+    }
+    if (phase == GamePhaseType::Running) {
+        RefuseCompletion(phase, "the race ends only when a runner reaches the finish");
+        return false;
+    }
+    CompleteCurrentGamePhase();
+    return true;
+}
+
+void VyxLevelBehaviour::RefuseCompletion(GamePhaseType phase, const char* reason) {
+    const unsigned bit = 1u << static_cast<unsigned>(phase);
+    if (_refusalsLogged & bit) return;
+    _refusalsLogged |= bit;
+    platform::Log::Warning("VyxLevelBehaviour: ignoring a completion of " + std::string(GamePhaseName(phase)) + " during " +
+                           std::string(GamePhaseName(_gamePhase)) + ": " + reason);
+    game::Trace::Write("PhaseCompletionIgnored",
+                       {{"phase", std::string(GamePhaseName(phase))}, {"current", std::string(GamePhaseName(_gamePhase))}});
+}
+
 void VyxLevelBehaviour::BeginSwerveSlowmo() {
     _slowmoTweener.Kill();
     _slowmoTweener = platform::DOVirtual::Float(_initialTimeScale, 0.5f, 1.0f, [](float v) { Time::SetTimeScale(v); })
