@@ -83,6 +83,8 @@ private:
     platform::Tween _restoreTweener;
     // Phases whose refused completion has been logged (bit per phase).
     unsigned _refusalsLogged = 0;
+    // Ends the slow motion at the player's first touch when the swerve hint was refused.
+    platform::ScopedConnection _firstTouch;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -155,6 +155,21 @@ TEST_F(RaceLevel, SwerveHintIsAskedForWithItsText) {
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
+TEST_F(RaceLevel, ARefusedSwerveHintStillResumesAtThePlayersFirstTouch) {
+    TutorialHooks::Install([](Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) { return false; },
+                           [] {});
+    AdvanceTo(GamePhaseType::Running);
+    engine().RunFor(1.5f);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    Game::Scripts::Helpers::InputController::PointerDown.Raise({500, 500});
+    engine().RunFor(0.55f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    // Later touches of the race leave the restored scale alone.
+    Game::Scripts::Helpers::InputController::PointerDown.Raise({500, 500});
+    engine().RunFrame(1.0f / 60);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
 // Each owner names the phase it ends: a late or repeated completion must not end the next one.
 TEST_F(RaceLevel, ANamedCompletionEndsOnlyTheCurrentPhaseAndNeverTheRace) {
     platform::LogCapture log;
