@@ -138,6 +138,16 @@ bool WholeGame::PlayLevels(int count, double maxRealSeconds) {
     return RunUntil([this, ended] { return LevelsEnded() >= ended && _levelsLoaded > ended; }, maxRealSeconds);
 }
 
+bool WholeGame::PlayUntil(std::string_view name, double maxRealSeconds) {
+    const size_t from = _moments.size();
+    return RunUntil(
+        [this, from, name] {
+            return std::any_of(_moments.begin() + static_cast<std::ptrdiff_t>(from), _moments.end(),
+                               [name](const GameMoment& m) { return m.name == name; });
+        },
+        maxRealSeconds);
+}
+
 VyxLevelBehaviour* WholeGame::Level() const {
     auto* inGame = InGameController::Instance();
     return inGame ? inGame->CurrentLevel() : nullptr;

@@ -77,6 +77,8 @@ public:
     bool RunUntil(const std::function<bool()>& done, double maxRealSeconds);
     // Frames until `count` more levels have ended (GameEnded) and the next one is loaded.
     bool PlayLevels(int count, double maxRealSeconds = 900);
+    // Frames until the next moment named `name` (for example "GameOverShown") has happened.
+    bool PlayUntil(std::string_view name, double maxRealSeconds = 300);
 
     int LevelsEnded() const { return static_cast<int>(_outcomes.size()); }
     // Each ended level's outcome (true: won), in order.

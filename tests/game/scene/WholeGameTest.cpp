@@ -141,6 +141,8 @@ TEST(WholeGame, TheSeededRunIsRepeatable) {
     for (auto& trace : traces) {
         WholeGame game;
         game.Start();
+        ASSERT_TRUE(game.PlayUntil("GameOverShown"));
+        EXPECT_EQ(game.Moments().back().name, "GameOverShown");
         ASSERT_TRUE(game.PlayLevels(1));
         trace = ReadFile(game.TracePath());
     }
