@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_set>
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -24,6 +25,7 @@
 #include "app/gm-dev-server/server/RequestLog.h"
 #include "app/gm-dev-server/server/SelfSignedCertificate.h"
 #include "app/gm-dev-server/server/SettingsFiles.h"
+#include "app/gm-dev-server/server/Utf8.h"
 
 namespace gmdev {
 
@@ -41,6 +43,7 @@ enum ReturnCode : int {
   InvalidRequest = 2,  // a field is missing or malformed
   UnknownPlayer = 3,
   UnknownPath = 4,
+  ReceiptTaken = 5,  // the receipt was stored for another player
   // Authentication failures, server faults and injected failures: the clients keep their
   // data and retry on -1.
   Failure = -1,
@@ -148,7 +151,29 @@ int64_t NowMs() {
 std::string Answer(int returnCode, const std::string& error = {}) {
   Json answer{{"ServerReturnCode", returnCode}};
   if (!error.empty()) answer["error"] = error;
-  return answer.dump();
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Every field is checked before anything reads it: invalid UTF-8 is refused, never stored, and
+// no message built from a field can carry it.
+void CheckFields(const FormFields& fields) {
+  std::unordered_set<std::string_view> names;
+  for (const auto& [name, value] : fields) {
+    if (!IsValidUtf8(name)) Invalid("a field name is not valid UTF-8");
+    if (!IsValidUtf8(value)) Invalid("field \"" + name + "\" is not valid UTF-8");
+    if (!names.insert(name).second) Invalid("field \"" + name + "\" is sent twice");
+  }
+}
+
+// The optional "requestId" a client sends so that a repeat of the request is stored once.
+std::optional<std::string> RequestIdOf(const FormReader& form) {
+  constexpr size_t MaxLength = 128;
+  const std::string* requestId = form.Find("requestId");
+  if (!requestId) return std::nullopt;
+  if (requestId->empty() || requestId->size() > MaxLength) {
+    Invalid("field \"requestId\" must be 1 to " + std::to_string(MaxLength) + " bytes long");
+  }
+  return *requestId;
 }
 
 Json ParseJsonText(const std::string& text, const char* field) {
@@ -437,11 +462,7 @@ void GmDevServer::Impl::Dispatch(const std::string& path, const FormFields& fiel
                                  httplib::Response& response) {
   const FormReader form(fields);
   try {
-    for (size_t i = 0; i < fields.size(); ++i) {
-      for (size_t j = i + 1; j < fields.size(); ++j) {
-        if (fields[i].first == fields[j].first) Invalid("field \"" + fields[i].first + "\" is sent twice");
-      }
-    }
+    CheckFields(fields);
     CheckIdentity(form);
     std::string body;
     if (path == "/initialize") body = Initialize(form);
@@ -555,9 +576,11 @@ std::string GmDevServer::Impl::UpdatePlayerProgress(const FormReader& form) {
     record.status = static_cast<int32_t>(JsonInteger(item, "status", 0, 1, where));
     records.push_back(std::move(record));
   }
-  _store->AddProgress(playerId, records);
-  Json answer{{"ServerReturnCode", Success}, {"stored", records.size()}};
-  return answer.dump();
+  const std::optional<std::string> requestId = RequestIdOf(form);
+  const Json answer{{"ServerReturnCode", Success}, {"stored", records.size()}};
+  const ProgressBatchResult result = _store->AddProgress(playerId, records, requestId, answer.dump());
+  if (!result.stored) Note("progress request " + *requestId + " is already stored");
+  return result.answer;
 }
 
 std::string GmDevServer::Impl::UpdateSession(const FormReader& form) {
@@ -640,8 +663,12 @@ std::string GmDevServer::Impl::Payment(const FormReader& form) {
     payment.currency = *currency;
   }
   payment.userInitiated = form.Flag("userInitiated");
-  const int64_t paymentId = _store->AddPayment(playerId, payment);
-  Json answer{{"ServerReturnCode", Success}, {"paymentId", paymentId}};
+  const PaymentResult result = _store->AddPayment(playerId, payment);
+  if (result.playerId != playerId) {
+    throw RequestError{409, ReceiptTaken, "the receipt is stored for another player"};
+  }
+  if (!result.isNew) Note("payment " + std::to_string(result.paymentId) + " is already stored for this receipt");
+  Json answer{{"ServerReturnCode", Success}, {"paymentId", result.paymentId}};
   return answer.dump();
 }
 
