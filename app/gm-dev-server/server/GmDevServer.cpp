@@ -22,6 +22,7 @@
 
 #include "app/gm-dev-server/server/FormBody.h"
 #include "app/gm-dev-server/server/GmStore.h"
+#include "app/gm-dev-server/server/HttpsServer.h"
 #include "app/gm-dev-server/server/RequestLog.h"
 #include "app/gm-dev-server/server/SelfSignedCertificate.h"
 #include "app/gm-dev-server/server/SettingsFiles.h"
@@ -273,7 +274,7 @@ public:
   std::unique_ptr<GmStore> _store;
   std::unique_ptr<SettingsFiles> _settings;
   RequestLog _requestLog;
-  std::unique_ptr<httplib::SSLServer> _server;
+  std::unique_ptr<HttpsServer> _server;
   std::thread _thread;
   std::atomic<bool> _listenEnded{false};
   int _port = 0;
@@ -286,7 +287,12 @@ public:
   bool _stopping = false;
 
 private:
-  void Handle(const httplib::Request& request, httplib::Response& response);
+  void HandleWithBody(const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader& reader);
+  void RefuseBody(const httplib::Request& request, httplib::Response& response, bool tooLarge);
+  void Handle(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void LogRequest(const httplib::Request& request, const FormFields* fields,
+                  const std::string& refusal = {});
   void Dispatch(const std::string& path, const FormFields& fields, httplib::Response& response);
   void CheckIdentity(const FormReader& form) const;
   int64_t KnownPlayer(const FormReader& form) const;
@@ -342,42 +348,36 @@ void GmDevServer::Impl::Start() {
     std::signal(SIGPIPE, SIG_IGN);
   }
 
-  auto server = std::make_unique<httplib::SSLServer>(certPath.c_str(), keyPath.c_str());
+  auto server = std::make_unique<HttpsServer>(certPath, keyPath, _options.limits);
   if (!server->is_valid()) {
     throw std::runtime_error("gm-dev-server: cannot load " + certPath.string() + " and " +
                              keyPath.string() + " (delete both to create new ones)");
   }
-  // Short keep-alive so Stop() does not wait long for idle client connections.
-  server->set_keep_alive_timeout(1);
   // Headers and body go out in separate writes; without this Nagle holds the body ~40 ms.
   server->set_tcp_nodelay(true);
-  server->set_read_timeout(5);
-  server->set_payload_max_length(1 << 20);
-  const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-    Handle(request, response);
+  // Bodies are read here rather than by the library, whose own limit for forms is 8 KiB.
+  const auto withBody = [this](const httplib::Request& request, httplib::Response& response,
+                               const httplib::ContentReader& reader) {
+    HandleWithBody(request, response, reader);
   };
-  server->Post(".*", handler);
-  server->Get(".*", handler);
-  server->Put(".*", handler);
-  server->Patch(".*", handler);
-  server->Delete(".*", handler);
+  server->Post(".*", withBody);
+  server->Put(".*", withBody);
+  server->Patch(".*", withBody);
+  server->Delete(".*", withBody);
+  server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    Handle(request, request.body, response);
+  });
   server->set_exception_handler([this](const httplib::Request&, httplib::Response& response,
                                        std::exception_ptr) {
     Note("internal error");
     response.status = 500;
     response.set_content(Answer(Failure, "internal error"), "application/json");
   });
-
-  if (_options.port == 0) {
-    _port = server->bind_to_any_port(_options.host);
-    if (_port <= 0) throw std::runtime_error("gm-dev-server: cannot bind " + _options.host);
-  } else {
-    if (!server->bind_to_port(_options.host, _options.port)) {
-      throw std::runtime_error("gm-dev-server: cannot listen on " + _options.host + ":" +
-                               std::to_string(_options.port));
-    }
-    _port = _options.port;
-  }
+  server->SetHeadRefusedHandler([this](const std::string& peer, const std::string& reason) {
+    Note("refused a request from " + peer + ": " + reason);
+    return Answer(InvalidRequest, reason);
+  });
+  _port = server->Bind(_options.host, _options.port);
 
   {
     std::lock_guard lock(_stopMutex);
@@ -408,7 +408,7 @@ void GmDevServer::Impl::Stop() {
     _stopping = true;
   }
   _stopSignal.notify_all();
-  _server->stop();
+  _server->Shutdown();
   if (_thread.joinable()) _thread.join();
   _server.reset();
 }
@@ -418,10 +418,49 @@ void GmDevServer::Impl::WaitMs(int milliseconds) {
   _stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopping; });
 }
 
-void GmDevServer::Impl::Handle(const httplib::Request& request, httplib::Response& response) {
-  const std::optional<FormFields> fields = ParseFormBody(request.body);
-  _requestLog.Write(request.path, fields ? &*fields : nullptr,
-                    {request.headers.begin(), request.headers.end()});
+void GmDevServer::Impl::HandleWithBody(const httplib::Request& request, httplib::Response& response,
+                                       const httplib::ContentReader& reader) {
+  std::string body;
+  bool tooLarge = false;
+  const bool complete = reader([&](const char* data, size_t length) {
+    if (body.size() + length > _options.limits.maxBodyBytes) {
+      tooLarge = true;
+      return false;
+    }
+    body.append(data, length);
+    return true;
+  });
+  // The library refuses a declared length over the limit itself, with 413.
+  if (!complete) {
+    RefuseBody(request, response, tooLarge || response.status == 413);
+    return;
+  }
+  Handle(request, body, response);
+}
+
+void GmDevServer::Impl::RefuseBody(const httplib::Request& request, httplib::Response& response,
+                                   bool tooLarge) {
+  const std::string reason =
+      tooLarge ? "the body is larger than " + std::to_string(_options.limits.maxBodyBytes) + " bytes"
+               : "the body did not arrive whole";
+  LogRequest(request, nullptr, reason);
+  response.status = tooLarge ? 413 : 400;
+  response.set_content(Answer(InvalidRequest, reason), "application/json");
+  // What is left of the body is never read, so the connection cannot carry another request.
+  HttpsServer::CloseAfterResponse(request, response);
+  Note("refused " + request.method + " " + request.path + ": " + reason);
+}
+
+void GmDevServer::Impl::LogRequest(const httplib::Request& request, const FormFields* fields,
+                                   const std::string& refusal) {
+  if (!_requestLog.IsOpen()) return;
+  _requestLog.Write(request.path, fields, {request.headers.begin(), request.headers.end()}, refusal);
+}
+
+void GmDevServer::Impl::Handle(const httplib::Request& request, const std::string& body,
+                               httplib::Response& response) {
+  const std::optional<FormFields> fields = ParseFormBody(body);
+  LogRequest(request, fields ? &*fields : nullptr);
 
   FaultOptions faults;
   {

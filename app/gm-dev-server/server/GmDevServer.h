@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/gm-dev-server/server/ConnectionLimits.h"
+
 namespace gmdev {
 
 // Injected faults; an empty path list means every path.
@@ -43,6 +45,7 @@ struct GmDevServerOptions {
   int32_t abTestId = 1;
   // One line per request on stderr.
   bool verbose = true;
+  ConnectionLimits limits;
 };
 
 // The paths served under the base "/tracker".
