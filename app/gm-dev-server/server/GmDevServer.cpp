@@ -17,13 +17,15 @@
 #include <unordered_set>
 
 #include <httplib.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
+#include "app/gm-dev-server/server/Dashboard.h"
+#include "app/gm-dev-server/server/DashboardApi.h"
 #include "app/gm-dev-server/server/FormBody.h"
 #include "app/gm-dev-server/server/GmStore.h"
 #include "app/gm-dev-server/server/HttpsServer.h"
+#include "app/gm-dev-server/server/RecentRequests.h"
 #include "app/gm-dev-server/server/RequestLog.h"
+#include "app/gm-dev-server/server/Secrets.h"
 #include "app/gm-dev-server/server/SelfSignedCertificate.h"
 #include "app/gm-dev-server/server/SettingsFiles.h"
 #include "app/gm-dev-server/server/Utf8.h"
@@ -92,20 +94,6 @@ std::optional<double> ParseDecimal(std::string_view text) {
     return std::nullopt;
   }
   return value;
-}
-
-// Equal-time comparison through digests, so neither content nor length leaks through timing.
-bool SecretsEqual(const std::string& a, const std::string& b) {
-  unsigned char digestA[EVP_MAX_MD_SIZE];
-  unsigned char digestB[EVP_MAX_MD_SIZE];
-  unsigned int lengthA = 0;
-  unsigned int lengthB = 0;
-  if (EVP_Digest(a.data(), a.size(), digestA, &lengthA, EVP_sha256(), nullptr) != 1 ||
-      EVP_Digest(b.data(), b.size(), digestB, &lengthB, EVP_sha256(), nullptr) != 1 ||
-      lengthA != lengthB) {
-    return false;
-  }
-  return CRYPTO_memcmp(digestA, digestB, lengthA) == 0;
 }
 
 // Typed, validated access to a request's form.
@@ -275,6 +263,9 @@ public:
   std::unique_ptr<SettingsFiles> _settings;
   RequestLog _requestLog;
   std::unique_ptr<HttpsServer> _server;
+  RecentRequests _recent;
+  std::unique_ptr<DashboardApi> _dashboardApi;
+  std::unique_ptr<Dashboard> _dashboard;
   std::thread _thread;
   std::atomic<bool> _listenEnded{false};
   int _port = 0;
@@ -293,6 +284,10 @@ private:
   void Handle(const httplib::Request& request, const std::string& body, httplib::Response& response);
   void LogRequest(const httplib::Request& request, const FormFields* fields,
                   const std::string& refusal = {});
+  // Keeps the request for the dashboard's list of the last requests.
+  void Remember(const httplib::Request& request, const FormFields* fields,
+                const httplib::Response& response, std::vector<std::string> faults);
+  Json ServerJson();
   void Dispatch(const std::string& path, const FormFields& fields, httplib::Response& response);
   void CheckIdentity(const FormReader& form) const;
   int64_t KnownPlayer(const FormReader& form) const;
@@ -341,6 +336,11 @@ void GmDevServer::Impl::Start() {
 
   if (!_store) _store = std::make_unique<GmStore>(_dataDir / GmStore::FileName);
   if (!_options.requestLog.empty() && !_requestLog.IsOpen()) _requestLog.Open(_options.requestLog);
+  _dashboardApi = std::make_unique<DashboardApi>(_dataDir / GmStore::FileName, _recent,
+                                                 [this] { return ServerJson(); });
+  _dashboard = std::make_unique<Dashboard>(
+      _options.dashboardToken.empty() ? RandomHex(24) : _options.dashboardToken, *_dashboardApi,
+      _options.chartJs);
 
   // A client that hangs up mid-answer must not end the process (OpenSSL writes to the socket).
   struct sigaction current {};
@@ -375,6 +375,7 @@ void GmDevServer::Impl::Start() {
   });
   server->SetHeadRefusedHandler([this](const std::string& peer, const std::string& reason) {
     Note("refused a request from " + peer + ": " + reason);
+    _recent.Add({NowMs(), "", "(head not read)", 431, InvalidRequest, std::nullopt, {}, reason});
     return Answer(InvalidRequest, reason);
   });
   _port = server->Bind(_options.host, _options.port);
@@ -448,6 +449,7 @@ void GmDevServer::Impl::RefuseBody(const httplib::Request& request, httplib::Res
   response.set_content(Answer(InvalidRequest, reason), "application/json");
   // What is left of the body is never read, so the connection cannot carry another request.
   HttpsServer::CloseAfterResponse(request, response);
+  Remember(request, nullptr, response, {});
   Note("refused " + request.method + " " + request.path + ": " + reason);
 }
 
@@ -457,8 +459,55 @@ void GmDevServer::Impl::LogRequest(const httplib::Request& request, const FormFi
   _requestLog.Write(request.path, fields, {request.headers.begin(), request.headers.end()}, refusal);
 }
 
+void GmDevServer::Impl::Remember(const httplib::Request& request, const FormFields* fields,
+                                 const httplib::Response& response, std::vector<std::string> faults) {
+  RequestSummary summary{NowMs(), request.method, request.path, response.status, std::nullopt,
+                         std::nullopt, std::move(faults), {}};
+  const Json answer = Json::parse(response.body, nullptr, false);
+  if (answer.is_object()) {
+    if (answer.contains("ServerReturnCode") && answer["ServerReturnCode"].is_number_integer()) {
+      summary.returnCode = answer["ServerReturnCode"].get<int>();
+    }
+    if (answer.contains("error") && answer["error"].is_string()) summary.note = answer["error"];
+    if (answer.contains("playerId") && answer["playerId"].is_number_integer()) {
+      summary.playerId = answer["playerId"].get<int64_t>();
+    }
+  }
+  if (const std::string* playerId = fields ? FindField(*fields, "playerId") : nullptr) {
+    if (const auto parsed = ParseInteger(*playerId)) summary.playerId = *parsed;
+  }
+  _recent.Add(std::move(summary));
+}
+
+Json GmDevServer::Impl::ServerJson() {
+  FaultOptions faults;
+  {
+    std::lock_guard lock(_faultMutex);
+    faults = _faults;
+  }
+  return {{"baseUrl", "https://" + _options.host + ":" + std::to_string(_port) + GmBasePath},
+          {"gameId", _options.gameId},
+          {"qualitySetting", _options.qualitySetting},
+          {"abTestId", _options.abTestId},
+          {"faults", {{"failStatus", faults.failStatus},
+                      {"delayMs", faults.delayMs},
+                      {"malformed", faults.malformed},
+                      {"reject", faults.reject},
+                      {"paths", faults.paths}}}};
+}
+
 void GmDevServer::Impl::Handle(const httplib::Request& request, const std::string& body,
                                httplib::Response& response) {
+  // Dashboard requests carry its token: they stay out of the request log.
+  if (Dashboard::IsDashboardPath(request.path)) {
+    _dashboard->Serve(request, response);
+    return;
+  }
+  // Browsers ask for it with every page; it is no client's request.
+  if (request.path == "/favicon.ico") {
+    response.status = 204;
+    return;
+  }
   const std::optional<FormFields> fields = ParseFormBody(body);
   LogRequest(request, fields ? &*fields : nullptr);
 
@@ -470,6 +519,7 @@ void GmDevServer::Impl::Handle(const httplib::Request& request, const std::strin
   const bool faulty = faults.AppliesTo(request.path);
   const std::string path = StripBase(request.path);
 
+  std::vector<std::string> shaped;
   if (request.method != "POST") {
     response.status = 405;
     response.set_content(Answer(InvalidRequest, "only POST is served"), "application/json");
@@ -477,12 +527,15 @@ void GmDevServer::Impl::Handle(const httplib::Request& request, const std::strin
     response.status = 404;
     response.set_content(Answer(UnknownPath, "unknown path"), "application/json");
   } else if (faulty && faults.failStatus != 0) {
+    shaped.push_back("failStatus " + std::to_string(faults.failStatus));
     response.status = faults.failStatus;
     response.set_content(Answer(Failure, "injected failure"), "application/json");
   } else if (faulty && faults.malformed) {
+    shaped.push_back("malformed");
     response.status = 200;
     response.set_content("<html><body>gm-dev-server: malformed answer</body></html>", "text/html");
   } else if (faulty && faults.reject) {
+    shaped.push_back("reject");
     response.status = 200;
     response.set_content(Answer(Rejected, "injected rejection"), "application/json");
   } else if (!fields) {
@@ -493,7 +546,11 @@ void GmDevServer::Impl::Handle(const httplib::Request& request, const std::strin
     Dispatch(path, *fields, response);
   }
 
-  if (faulty && faults.delayMs > 0) WaitMs(faults.delayMs);
+  if (faulty && faults.delayMs > 0) {
+    shaped.push_back("delayMs " + std::to_string(faults.delayMs));
+    WaitMs(faults.delayMs);
+  }
+  Remember(request, fields ? &*fields : nullptr, response, std::move(shaped));
   Note(request.method + " " + request.path + " -> " + std::to_string(response.status));
 }
 
@@ -743,6 +800,11 @@ int GmDevServer::Port() const { return _impl->_port; }
 
 std::string GmDevServer::BaseUrl() const {
   return "https://" + _impl->_options.host + ":" + std::to_string(_impl->_port) + GmBasePath;
+}
+
+std::string GmDevServer::DashboardUrl() const {
+  if (!_impl->_dashboard) return {};
+  return _impl->_dashboard->Address("https://" + _impl->_options.host + ":" + std::to_string(_impl->_port));
 }
 
 fs::path GmDevServer::CertificatePath() const {
