@@ -83,6 +83,9 @@ function renderServer(server) {
     if (faults.malformed) active.push("malformed");
     if (faults.reject) active.push("reject");
     const where = faults.paths.length ? ` on ${faults.paths.join(", ")}` : "";
+    document.getElementById("quality-note").textContent = server.qualitySetting
+        ? `The handshake hands out quality level ${server.qualitySetting}; devices report what they measured with it.`
+        : "The handshake hands out no quality level.";
     document.getElementById("faults").textContent =
         active.length ? `Fault switches now: ${active.join(", ")}${where}` : "No fault switch is on.";
 }

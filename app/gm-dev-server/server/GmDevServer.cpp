@@ -256,6 +256,8 @@ public:
 
   void Start();
   void Stop();
+  // "https://<host>:<port>"
+  std::string Origin() const { return "https://" + _options.host + ":" + std::to_string(_port); }
 
   GmDevServerOptions _options;
   fs::path _dataDir;
@@ -485,7 +487,7 @@ Json GmDevServer::Impl::ServerJson() {
     std::lock_guard lock(_faultMutex);
     faults = _faults;
   }
-  return {{"baseUrl", "https://" + _options.host + ":" + std::to_string(_port) + GmBasePath},
+  return {{"baseUrl", Origin() + GmBasePath},
           {"gameId", _options.gameId},
           {"qualitySetting", _options.qualitySetting},
           {"abTestId", _options.abTestId},
@@ -799,12 +801,12 @@ bool GmDevServer::IsRunning() const { return _impl->_server != nullptr; }
 int GmDevServer::Port() const { return _impl->_port; }
 
 std::string GmDevServer::BaseUrl() const {
-  return "https://" + _impl->_options.host + ":" + std::to_string(_impl->_port) + GmBasePath;
+  return _impl->Origin() + GmBasePath;
 }
 
 std::string GmDevServer::DashboardUrl() const {
   if (!_impl->_dashboard) return {};
-  return _impl->_dashboard->Address("https://" + _impl->_options.host + ":" + std::to_string(_impl->_port));
+  return _impl->_dashboard->Address(_impl->Origin());
 }
 
 fs::path GmDevServer::CertificatePath() const {
