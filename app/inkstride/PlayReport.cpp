@@ -71,7 +71,7 @@ PlayReport::PlayReport() {
     _ended = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
     if (auto* panels = ZephyrNavigation::Nav::Panel())
         _panels = panels->Opening.Subscribe([this](const std::string& type) {
-            if (type == "GameOverPanel") ShootAfter("GameOver", 150);
+            if (type == "GameOverPanel") ShootAfter("GameOver", 200);
         });
     if (platform::Screenshots::Enabled()) {
         _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
