@@ -176,6 +176,7 @@ void CharacterBehaviour::UpdateState(StateType& newState) {
         Drop(_climbExitConnection);
         _climbExitConnection = _climbStateBehaviour->OnExitState.Subscribe([this] { OnExitState(); });
     }
+    StateEntered.Raise(*_characterStateBehaviour);
 }
 
 void CharacterBehaviour::OnExitState() {
@@ -358,6 +359,7 @@ void CharacterBehaviour::OnHitWall() {
 
 void CharacterBehaviour::OnBricksExplode() {
     if (_currentTarget) Drop(_explodeConnection);
+    WallBroken.Raise();
 }
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

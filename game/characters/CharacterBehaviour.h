@@ -56,6 +56,10 @@ public:
     ICharacterSkin* CharacterSkinBehaviour();
     BrickBehaviour* CurrentTarget() const;
     StateType* CurrentState() const { return _characterStateBehaviour; }
+    // Raised after the runner entered a new state.
+    platform::Event<StateType&> StateEntered;
+    // Raised when the brick wall this runner punches bursts.
+    platform::Event<> WallBroken;
     // The player's runner (the bots answer false).
     virtual bool IsPlayer() const { return false; }
     bool IsRunning() const { return _isRunning; }

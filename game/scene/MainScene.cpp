@@ -1,6 +1,8 @@
 #include "game/scene/MainScene.h"
 
+#include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingScene.h"
+#include "game/screens/GameOverPanel.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -107,6 +109,21 @@ void BuildLoadingPanel(platform::Transform& canvas, ZephyrNavigation::PanelManag
     view._progressFill = &fillImage;
 
     Label(UiObject("LoadingText", root.transform()), "Loading\xE2\x80\xA6", 56, {0, -220}, {900, 90});
+}
+
+GameSounds& BuildSounds(const MainScene& scene, platform::AudioDevice& device) {
+    GameSoundSources sources;
+    if (GameObject* player = scene.player.Get()) {
+        sources.player = player->GetComponent<PlayerBehaviour>();
+        sources.playerReveal = player->GetComponent<PaintedTextureBehaviour>();
+    }
+    sources.painting = scene.painting.controller;
+    sources.painter = scene.painting.painter;
+    sources.countdown = scene.screens.runnerElement;
+    if (auto* gameOver = scene.screens.gameOverPanel.Get()) sources.coins = gameOver->_movingCoin;
+    auto& sounds = GameObject::Create("Sounds").AddComponent<GameSounds>();
+    sounds.Bind(device, LoadSoundTable(DefaultSoundTablePath()), sources);
+    return sounds;
 }
 
 }  // namespace
@@ -244,6 +261,8 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     }
     confetti._delayAfterSequence = tuning.confetti.delayAfterSequence;
     scene.confetti = &confettiObject;
+
+    if (options.audio) scene.sounds = &BuildSounds(scene, *options.audio);
 
     // The controllers come alive last: GameController opens the loading panel at creation and
     // may start the first level load at once when the start-up gate is already open.
