@@ -176,6 +176,9 @@ void CharacterBehaviour::UpdateState(StateType& newState) {
         Drop(_climbExitConnection);
         _climbExitConnection = _climbStateBehaviour->OnExitState.Subscribe([this] { OnExitState(); });
     }
+    // Leaving the climb re-enters running from inside its exit; that state is told once.
+    if (_characterStateBehaviour == _announcedState) return;
+    _announcedState = _characterStateBehaviour;
     StateEntered.Raise(*_characterStateBehaviour);
 }
 
