@@ -4,8 +4,6 @@
 
 #include "game/characters/CharacterBehaviour.h"
 #include "game/data/PlayerData.h"
-#include "game/data/StatKeys.h"
-#include "kit/stats/PlayerStats.h"
 #include "game/loop/GamePhaseType.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
@@ -14,6 +12,7 @@
 #include "game/painting/PaintingController.h"
 #include "game/screens/MovingCoinAnimator.h"
 #include "game/screens/RunnerElement.h"
+#include "game/screens/SettingsPopup.h"
 #include "game/trace/Trace.h"
 #include "platform/paint/ScreenPainter.h"
 #include "platform/time/Time.h"
@@ -105,16 +104,16 @@ void GameSounds::Connect(const GameSoundSources& sources) {
         }));
         add(player->WallBroken.Subscribe(play(SoundCue::BrickBreak)));
     }
+    if (auto* settings = sources.settings.Get()) add(settings->SoundSwitched.Subscribe([self](bool on) {
+        if (auto* sounds = self.Get()) sounds->SetSoundOn(on);
+    }));
     if (auto* coins = sources.coins.Get()) {
         add(coins->CoinsBurst.Subscribe(play(SoundCue::CoinsFly)));
         add(coins->CoinArrived.Subscribe(play(SoundCue::CoinLand)));
     }
 }
 
-bool GameSounds::SoundOn() const {
-    // Before the player's stats are loaded the switch reads as its default, on.
-    return !Plugins::KorStats::PlayerStats::HasStat(::Game::Scripts::Models::StatKeys::Sound) || PlayerData::Instance().Sound();
-}
+bool GameSounds::SoundOn() const { return PlayerData::Instance().SoundOrDefault(); }
 
 bool GameSounds::Audible() {
     const bool on = SoundOn();

@@ -24,6 +24,7 @@ class PaintingController;
 }
 namespace Game::Scripts::UI {
 class RunnerElement;
+class SettingsPopup;
 }
 namespace Game::ZephyrTemplates::UI {
 class MovingCoinAnimator;
@@ -39,6 +40,7 @@ struct GameSoundSources {
     platform::Ref<platform::ScreenPainter> painter;
     platform::Ref<::Game::Scripts::UI::RunnerElement> countdown;
     platform::Ref<::Game::ZephyrTemplates::UI::MovingCoinAnimator> coins;
+    platform::Ref<::Game::Scripts::UI::SettingsPopup> settings;
 };
 
 // The game's sound: listens to the game's events (taps, canvas zoom, brush strokes, ink, reveals,

@@ -49,6 +49,7 @@ bool PlayerData::Vibration() const { return PlayerStats::Get<bool>(StatKeys::Vib
 void PlayerData::SetVibration(bool value) { PlayerStats::Set<bool>(StatKeys::Vibration, value); }
 bool PlayerData::Sound() const { return PlayerStats::Get<bool>(StatKeys::Sound); }
 void PlayerData::SetSound(bool value) { PlayerStats::Set<bool>(StatKeys::Sound, value); }
+bool PlayerData::SoundOrDefault() const { return !PlayerStats::HasStat(StatKeys::Sound) || Sound(); }
 int32_t PlayerData::LeaderboardLeagueIndex() const {
     return PlayerStats::Get<int32_t>(StatKeys::LeaderboardLeagueTypeIndex);
 }

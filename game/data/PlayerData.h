@@ -27,6 +27,8 @@ public:
     // Whether the game plays its effects and music.
     bool Sound() const;
     void SetSound(bool value);
+    // The switch, or its default (on) while the stats are not loaded yet.
+    bool SoundOrDefault() const;
     // Stored under "LeaderboardLeagueTypeIndex"; -1 until a league is chosen.
     int32_t LeaderboardLeagueIndex() const;
     void SetLeaderboardLeagueIndex(int32_t value);

@@ -2,7 +2,9 @@
 
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingScene.h"
+#include "game/screens/GameBackButton.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/SettingsPopup.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -121,6 +123,7 @@ GameSounds& BuildSounds(const MainScene& scene, platform::AudioDevice& device) {
     sources.painter = scene.painting.painter;
     sources.countdown = scene.screens.runnerElement;
     if (auto* gameOver = scene.screens.gameOverPanel.Get()) sources.coins = gameOver->_movingCoin;
+    sources.settings = scene.settingsPopup;
     auto& sounds = GameObject::Create("Sounds").AddComponent<GameSounds>();
     sounds.Bind(device, LoadSoundTable(DefaultSoundTablePath()), sources);
     return sounds;
@@ -170,7 +173,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     common.navigation = &holder;
     common.popupSortingOrder = 60;
     common.overlaySortingOrder = 70;
-    ZephyrNavigation::BuildCommonScreens(common);
+    ZephyrNavigation::CommonScreens commonScreens = ZephyrNavigation::BuildCommonScreens(common);
     scene.panelManager = &panels;
     trace.Bind(&panels);
 
@@ -220,6 +223,16 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     } else {
         PanelObject<PlainPanelView>(GameContentTypes::InGamePanel, panelCanvas.transform(), panels);
         PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);
+    }
+
+    // The settings card over the board, and the back button's answers while painting.
+    if (options.withScreens) {
+        scene.settingsPopup =
+            &Game::Scripts::UI::BuildSettingsPopup(commonScreens.popupRoot->transform(), *commonScreens.popupManager.Get());
+        auto& back = GameObject::Create("BackButton").AddComponent<Game::Scripts::UI::GameBackButton>();
+        back._paintingElement = scene.screens.paintingElement;
+        back._paintingController = scene.painting.controller;
+        commonScreens.escapeButton->SetHandler(&back);
     }
 
     GameObject& light = GameObject::Create("Directional Light");

@@ -15,6 +15,9 @@ class PanelManager;
 namespace platform {
 class AudioDevice;
 }
+namespace Game::Scripts::UI {
+class SettingsPopup;
+}
 
 namespace game {
 
@@ -47,6 +50,7 @@ struct MainScene {
     platform::Ref<platform::GameObject> crossfade;
     platform::Ref<platform::GameObject> confetti;
     platform::Ref<GameSounds> sounds;
+    platform::Ref<::Game::Scripts::UI::SettingsPopup> settingsPopup;
     PaintingScene painting;
     Screens screens;
 };
