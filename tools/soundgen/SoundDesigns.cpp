@@ -39,8 +39,12 @@ void Tick(Buffer& b, Noise&) {
     b.Tone(W::Triangle, 0, 0.1f, 1760, 1760, 0.3f, 0.002f, 0.03f);
 }
 
+// A bright major chord; triangles and an octave of sines keep it clear of aliasing buzz.
 void Go(Buffer& b, Noise&) {
-    for (int note : {76, 79, 84}) b.Tone(W::Square, 0, 0.7f, Note(note), Note(note), 0.35f, 0.005f, 0.25f);
+    for (int note : {76, 79, 84}) {
+        b.Tone(W::Triangle, 0, 0.7f, Note(note), Note(note), 0.35f, 0.005f, 0.25f);
+        b.Tone(W::Sine, 0, 0.5f, 2 * Note(note), 2 * Note(note), 0.12f, 0.005f, 0.15f);
+    }
 }
 
 void Splash(Buffer& b, Noise& n) {
