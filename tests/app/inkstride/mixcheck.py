@@ -5,9 +5,10 @@ Usage: mixcheck.py MIX.raw TRACE.jsonl FREQUENCY NAME...
 
 The mix is 16-bit stereo at FREQUENCY. Each "SoundPlayed" line carries the game's real time and
 the device's count of mixed frames when the cue was played. Real time is mapped to sample
-positions by the line through the first and the last cue (the disk driver runs a little slower
-than the wall clock). For every cue named on the command line, the sound must be audible where
-the trace puts it: the loudness in a short window after that position clearly above the
+positions at the rate of the whole run (the line through the first and the last cue: the disk
+driver runs a little slower than the wall clock), counted from the cue played just before, so
+a stall of the machine long before a cue does not shift it. For every cue named on the command
+line, the sound must be audible where the trace puts it: the loudness in a short window after that position clearly above the
 silence before the first cue, and above what the mix held just before.
 """
 import array
@@ -35,8 +36,10 @@ def main():
     if abs(rate / frequency - 1) > 0.05:
         sys.exit("FAIL: the mix advanced %.0f frames per second of real time, not about %d" % (rate, frequency))
 
-    def at_real_time(t):
-        return first["frame"] + (t - first["realTime"]) * rate
+    def at_real_time(cue):
+        earlier = [c for c in cues if c["realTime"] < cue["realTime"]]
+        anchor = earlier[-1] if earlier else first
+        return anchor["frame"] + (cue["realTime"] - anchor["realTime"]) * rate
 
     def rms(start, seconds):
         a, b = max(0, int(start)), min(len(mono), int(start + seconds * frequency))
@@ -60,7 +63,7 @@ def main():
             # In a quick run of one cue (coins landing) the one before still sounds.
             repeated = previous is not None and c["realTime"] - previous < 0.6
             previous = c["realTime"]
-            frame, mapped = c["frame"], at_real_time(c["realTime"])
+            frame, mapped = c["frame"], at_real_time(c)
             if abs(mapped - frame) > TOLERANCE * frequency:
                 failures.append("%s at %.2f s: real time maps to frame %d, the device was at %d" %
                                 (name, c["realTime"], mapped, frame))
