@@ -1,10 +1,13 @@
 #include "game/scene/MainScene.h"
 
+#include "game/autoplay/AutoplayDriver.h"
+#include "game/characters/InputController.h"
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingScene.h"
 #include "game/screens/GameBackButton.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/SettingsPopup.h"
+#include "kit/navigation/CommonUiController.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -289,6 +292,16 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     inGameObject.AddComponent<Game::Scripts::Controllers::InGameController>()._levelList = tuning.levels;
     scene.controllers = &controllers;
     controllers.SetActive(true);
+    return scene;
+}
+
+MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio) {
+    MainSceneOptions options;
+    options.audio = audio;
+    MainScene scene = BuildMainScene(tuning, options);
+    ZephyrNavigation::CommonUiController::Initialize();
+    Game::Scripts::Helpers::CreateInputCatcher();
+    if (autoplay) AddAutoplay();
     return scene;
 }
 

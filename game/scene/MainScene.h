@@ -60,8 +60,13 @@ struct MainScene {
 // with its panel manager and panel views, the player's runner and the bots, the cameras, the
 // light, the crossfade overlay and the confetti, and last the game's controllers (activated
 // once everything they reach exists, which opens the loading panel and waits on the start-up
-// gate). With an audio device the game's sounds are bound to all of them. Call after LoadGameContent, with the preferences store open and, when the backend
-// controller is wanted, the backend settings applied.
+// gate); with an audio device, the game's sounds bound to them. Call after LoadGameContent,
+// with the preferences store open and, when the backend controller is wanted, the backend
+// settings applied.
 MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options = {});
+
+// The game as the program starts it: the main scene, the common screens' handlers, the touch
+// input catcher and, with `autoplay`, the built-in player; its sounds on `audio` when given.
+MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio = nullptr);
 
 }  // namespace game

@@ -68,7 +68,7 @@ void PaintingElement::OnDestroyed() {
 }
 
 void PaintingElement::OnRunButtonClicked() {
-    if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteCurrentGamePhase();
+    if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
 }
 
 void PaintingElement::UpdateValues() {

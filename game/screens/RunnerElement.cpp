@@ -80,7 +80,7 @@ void RunnerElement::Tick() {
     if (v == 1) {
         if (text) text->SetText("GO!");
         CountdownShown.Raise(0);
-        if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteCurrentGamePhase();
+        if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteGamePhase(GamePhaseType::CountDown);
     } else if (_countdownCurrentValue <= 0) {
         if (text) text->gameObject().SetActive(false);
     } else if (text) {
