@@ -67,8 +67,11 @@ void BrickBreak(Buffer& b, Noise& n) {
     b.Tone(W::Sine, 0, 0.3f, 120, 40, 1.0f, 0.002f, 0.1f);
     b.Hiss(n, 0, 0.5f, 4000, 800, 0.9f, 0.002f, 0.12f);
     for (int i = 0; i < 12; ++i) {
+        // Drawn one by one: the order of a call's arguments differs between compilers.
         const float f = n.Range(900, 2500);
-        b.Tone(W::Triangle, n.Range(0.05f, 0.7f), 0.03f, f, f * 0.8f, n.Range(0.15f, 0.35f), 0.001f, 0.008f);
+        const float gain = n.Range(0.15f, 0.35f);
+        const float at = n.Range(0.05f, 0.7f);
+        b.Tone(W::Triangle, at, 0.03f, f, f * 0.8f, gain, 0.001f, 0.008f);
     }
 }
 
