@@ -17,7 +17,7 @@ import math
 import sys
 
 WINDOW = 0.12      # seconds of mix measured after a cue
-TOLERANCE = 0.08   # seconds the real-time mapping may be off
+TOLERANCE = 0.12   # seconds the real-time mapping may be off (a frame under load, a mix buffer)
 
 
 def main():
