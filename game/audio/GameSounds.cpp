@@ -145,6 +145,8 @@ void GameSounds::Play(SoundCue cue) {
     if (!Audible()) return;
     if (entry.loop && IsLoopPlaying(cue)) return;
     Traced(cue);
+    // A loop is on until stopped even where nothing is heard (no device), like the game's state.
+    if (entry.loop) _loopOn[Index(cue)] = true;
     const auto& variants = _variants[Index(cue)];
     if (variants.empty()) return;
     const auto variant = variants[_random() % variants.size()];
@@ -152,10 +154,7 @@ void GameSounds::Play(SoundCue cue) {
     if (entry.volumeVariation > 0)
         volume *= 1 - entry.volumeVariation * static_cast<float>(_random() % 1001) / 1000.0f;
     const int voice = _device->Play(variant, volume, entry.loop);
-    if (entry.loop) {
-        _loopOn[Index(cue)] = true;
-        _loopVoices[Index(cue)] = voice;
-    }
+    if (entry.loop) _loopVoices[Index(cue)] = voice;
 }
 
 void GameSounds::Traced(SoundCue cue) const {
