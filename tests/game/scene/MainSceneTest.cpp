@@ -26,6 +26,7 @@
 #include "kit/navigation/PopupManager.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
 #include "game/painting/PaintingController.h"
+#include "game/screens/PaintingElement.h"
 #include "game/screens/SettingsPopup.h"
 #include "platform/input/Input.h"
 #include "platform/app/Application.h"
@@ -175,14 +176,24 @@ TEST_F(MainSceneRun, BackButtonPressesDoneInACanvasAndOpensTheSettingsOnTheBoard
     back();
     EXPECT_FALSE(popupShown()) << "back closes the settings again";
     EXPECT_TRUE(scene.panelManager->CompareActiveContentType("InGamePanel"));
+    auto* settingsButton = scene.screens.paintingElement->_settingsButton.Get();
+    ASSERT_TRUE(settingsButton->gameObject().ActiveInHierarchy());
+    settingsButton->onClick.Raise();
+    RunUntil([] { return false; }, 40);
+    EXPECT_TRUE(popupShown()) << "the HUD's settings button opens the same card";
+    scene.settingsPopup->_resumeButton->onClick.Raise();
+    RunUntil([] { return false; }, 40);
+    EXPECT_FALSE(popupShown());
 
     CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Raise(scene.painting.canvases[0].Get());
     ASSERT_TRUE(RunUntil([&] { return painting->CurrentPaintingBodyPart() != BodyPartType::None; }, 300));
+    EXPECT_FALSE(settingsButton->gameObject().ActiveInHierarchy()) << "no settings while a canvas is zoomed in";
     back();
     EXPECT_EQ(painting->CurrentPaintingBodyPart(), BodyPartType::None) << "back in a canvas does what DONE does";
     EXPECT_EQ(painting->CurrentPaintableElement(), nullptr);
     EXPECT_FALSE(popupShown());
-    EXPECT_EQ(Events("PopupOpened").size(), 1u);
+    EXPECT_EQ(Events("PopupOpened").size(), 2u);
+    EXPECT_TRUE(settingsButton->gameObject().ActiveInHierarchy());
 }
 
 }  // namespace
