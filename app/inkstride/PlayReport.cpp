@@ -65,8 +65,6 @@ PlayReport::PlayReport() {
     // The zoomed canvas mid-painting, and the reveal once its label has popped in.
     _selected = CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Subscribe(
         [this](CpiTemplate::Game::Scripts::Behaviours::PaintableElement*) { ShootAfter("CloseUp", 80); });
-    _revealed = CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour::PartRevealed.Subscribe(
-        [this](auto, const auto&, auto) { ShootAfter("Reveal", 40); });
     _started = InGameController::GameStarted.Subscribe([this] { OnLevelStarted(); });
     _ended = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
     if (auto* panels = ZephyrNavigation::Nav::Panel())
@@ -113,6 +111,13 @@ void PlayReport::ShootAfter(std::string name, int frames) {
 }
 
 void PlayReport::OnLevelStarted() {
+    // The player's runner exists by the first level: watch its reveals once.
+    using CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour;
+    if (!_revealWatched.Get())
+        if (auto* reveal = platform::Engine::Get().scene().FindFirst<PaintedTextureBehaviour>()) {
+            _revealWatched = reveal;
+            _revealed = reveal->Revealed.Subscribe([this](auto, const auto&, auto) { ShootAfter("Reveal", 40); });
+        }
     _playerLevel = PlayerData::Instance().PlayerLevel();
     _coinsAtStart = PlayerData::Instance().CurrencyAmount();
     auto* controller = InGameController::Instance();

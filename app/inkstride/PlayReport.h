@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Object.h"
+
+namespace CpiTemplate::Game::Scripts::Behaviours {
+class PaintedTextureBehaviour;
+}
 
 namespace app {
 
@@ -31,6 +36,7 @@ private:
 
     platform::ScopedConnection _phase, _started, _ended, _panels, _selected, _revealed;
     platform::ScopedConnection _reachedFinish;
+    platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour> _revealWatched;
     uint64_t _renderHook = 0;
     uint64_t _firstFrameHook = 0;
     // Shots waiting: file name and frames still to wait.

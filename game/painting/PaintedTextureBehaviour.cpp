@@ -143,9 +143,9 @@ void PaintedTextureBehaviour::Reveal(BodyPartType bodyPart, SkinPartDataPtr data
     smoke.AddComponent<platform::ParticleSystem>(*_smokeParticleTemplate).Play();
     platform::GameObject::Destroy(&smoke, SmokeLifetime);
 
-    PartRevealed.Raise(bodyPart, data, position);
     game::Trace::Write("SkinRevealed", {{"bodyPart", std::string(BodyPartName(bodyPart))},
                                         {"skinPart", data ? data->Name : std::string("default")}});
+    Revealed.Raise(bodyPart, data, position);
 }
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

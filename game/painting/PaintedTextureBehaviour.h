@@ -37,9 +37,9 @@ public:
     static constexpr float CountdownDelayAfterLastReveal = 3.0f;
     static constexpr float SmokeLifetime = 5.0f;
 
-    // A part appeared on the player's runner: its body part, the skin part (none: the default
-    // look) and where it shows in the world. The HUD labels it with the sections it speeds up.
-    static inline platform::Event<BodyPartType, const ::Game::Scripts::Data::SkinPartDataPtr&, platform::Vector3> PartRevealed;
+    // Raised as each body part is revealed on the runner: the body part, the skin part shown
+    // (none: the default look) and where it shows in the world.
+    platform::Event<BodyPartType, const ::Game::Scripts::Data::SkinPartDataPtr&, platform::Vector3> Revealed;
 
     void ResetSkinPartDataList();
     // Puts the canvas's painting on the runner (when unlocked) and records the result.

@@ -48,11 +48,14 @@ void RevealLabelsElement::OnCreate() {
     _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([self](GamePhaseType phase) {
         if (auto* e = self.Get()) e->OnPhaseChanged(phase);
     });
-    _revealConnection = PaintedTextureBehaviour::PartRevealed.Subscribe(
-        [self](BodyPartType part, const SkinPartDataPtr& data, platform::Vector3 at) {
-            if (auto* e = self.Get()) e->Show(part, data, at);
-        });
     HideAll();
+}
+
+void RevealLabelsElement::Watch(PaintedTextureBehaviour& reveal) {
+    platform::Ref<RevealLabelsElement> self = this;
+    _revealConnection = reveal.Revealed.Subscribe([self](BodyPartType part, const SkinPartDataPtr& data, platform::Vector3 at) {
+        if (auto* e = self.Get()) e->Show(part, data, at);
+    });
 }
 
 void RevealLabelsElement::OnDestroyed() {

@@ -18,6 +18,7 @@
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 enum class GamePhaseType;
+class PaintedTextureBehaviour;
 }
 
 namespace Game::Scripts::UI {
@@ -49,6 +50,8 @@ public:
     // The label's place on the panel: the part's screen point pushed outward from the runner.
     static platform::Vector2 LabelOffset(BodyPartType part, bool partLeftOfRunner);
 
+    // Labels the reveals of this runner (the player's) from now on.
+    void Watch(CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour& reveal);
     void Show(BodyPartType part, const ::Game::Scripts::Data::SkinPartDataPtr& data, platform::Vector3 worldPosition);
     void HideAll();
 

@@ -158,6 +158,7 @@ struct HudParts {
     PaintingElement* painting = nullptr;
     RunnerElement* runner = nullptr;
     CurrencyElement* coins = nullptr;
+    RevealLabelsElement* reveal = nullptr;
 };
 
 // Purchase card: icon, title, "Level N" and a price with a coin.
@@ -236,6 +237,11 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     painting._refreshButton = &refresh;
     painting._runButton->gameObject().SetActive(false);
     refresh.gameObject().SetActive(false);
+    // Settings in the top left corner, drawn as a pause sign.
+    auto& settings = Btn("SettingsButton", paintingObject.transform(), {0, 1}, {110, -110}, {120, 120}, p.panel, "", 40, p.text);
+    for (float x : {-17.0f, 17.0f})
+        ImgObject("Bar", settings.targetGraphic()->transform(), "", p.text, {x, 4}, {20, 56});
+    painting._settingsButton = &settings;
 
     // The race bar, outside the countdown so each shows on its own.
     ProgressBarElement& race = Bar("RaceBar", root.transform(), Top, {0, -260}, {800, 52}, p.go, p, false);
@@ -269,6 +275,7 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
 
     parts.panel = &panel;
     parts.painting = &painting;
+    parts.reveal = &reveal;
     parts.runner = &runner;
     return parts;
 }
@@ -482,6 +489,7 @@ Screens BuildScreens(platform::Transform& panelCanvas, ZephyrNavigation::PanelMa
     out.inGamePanel = hud.panel;
     out.paintingElement = hud.painting;
     out.runnerElement = hud.runner;
+    out.revealLabels = hud.reveal;
     out.hudCoins = hud.coins;
     GameOverPanel& gameOver = BuildGameOverPanel(panelCanvas, tuning, out);
     out.gameOverPanel = &gameOver;

@@ -42,14 +42,16 @@ TEST(RevealLabelsElement, RevealOfASkinPartShowsItsLabelAndADefaultPartNone) {
                                  &platform::GameObject::Create("Text", &label.transform()).AddComponent<platform::Text>()};
     }
     root.SetActive(true);
+    auto& runner = platform::GameObject::Create("Player").AddComponent<PaintedTextureBehaviour>();
+    element.Watch(runner);
     RevealLabel& head = element._labels[BodyPartType::Head];
     EXPECT_FALSE(head.Root->gameObject().ActiveSelf());
 
     auto diver = std::make_shared<::Game::Scripts::Data::SkinPartData>();
     diver->PartType = BodyPartType::Head;
     diver->BonusTypes = {MiniGameType::Swim, MiniGameType::Hit};
-    PaintedTextureBehaviour::PartRevealed.Raise(BodyPartType::Head, diver, {0, 1.7f, 0});
-    PaintedTextureBehaviour::PartRevealed.Raise(BodyPartType::LeftLeg, nullptr, {0, 0.4f, 0});
+    runner.Revealed.Raise(BodyPartType::Head, diver, {0, 1.7f, 0});
+    runner.Revealed.Raise(BodyPartType::LeftLeg, nullptr, {0, 0.4f, 0});
     EXPECT_TRUE(head.Root->gameObject().ActiveSelf());
     EXPECT_EQ(head.Text->text(), "+SWIM +HIT");
     EXPECT_EQ(head.Icon->sprite(), swim);
