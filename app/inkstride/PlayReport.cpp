@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/data/PlayerData.h"
@@ -37,6 +38,7 @@ double ResidentMegabytes() {
 // Frames to wait after a change before the shot, so blends and pop-ins have settled.
 constexpr int kSettleFrames = 45;
 constexpr int kRaceShotFrames = 140;
+constexpr int kBoardSettleFrames = 120;
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 double MillisecondsSinceStart() {
@@ -58,13 +60,19 @@ PlayReport::PlayReport() {
         if (phase == GamePhaseType::Painting && !_startupReported) ReportStartup();
         if (phase == GamePhaseType::Running) _raceStart = platform::Time::time();
         if (phase == GamePhaseType::Finished) _raceTime = platform::Time::time() - _raceStart;
-        ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)), kSettleFrames);
+        // The board fades in and its hint pops up a second in.
+        ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)),
+                   phase == GamePhaseType::Painting ? kBoardSettleFrames : kSettleFrames);
         // The race under way, past the countdown's "GO!".
         if (phase == GamePhaseType::Running) ShootAfter("Race", kRaceShotFrames);
     });
     // The zoomed canvas mid-painting, and the reveal once its label has popped in.
     _selected = CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Subscribe(
-        [this](CpiTemplate::Game::Scripts::Behaviours::PaintableElement*) { ShootAfter("CloseUp", 80); });
+        [this](CpiTemplate::Game::Scripts::Behaviours::PaintableElement*) {
+            // The board as it was up to this touch, if its own shot is still waiting.
+            TakeWaiting("Painting");
+            ShootAfter("CloseUp", 80);
+        });
     _started = InGameController::GameStarted.Subscribe([this] { OnLevelStarted(); });
     _ended = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
     if (auto* panels = ZephyrNavigation::Nav::Panel())
@@ -108,6 +116,16 @@ void PlayReport::ShootAfter(std::string name, int frames) {
     const std::string file = prefix + name;
     std::erase_if(_pendingShots, [&](const auto& shot) { return shot.first == file; });
     _pendingShots.emplace_back(file, frames);
+}
+
+void PlayReport::TakeWaiting(const std::string& name) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "L%03d-", PlayerData::Instance().PlayerLevel());
+    const std::string file = prefix + name;
+    auto it = std::find_if(_pendingShots.begin(), _pendingShots.end(), [&](const auto& shot) { return shot.first == file; });
+    if (it == _pendingShots.end()) return;
+    platform::Screenshots::Take(it->first);
+    _pendingShots.erase(it);
 }
 
 void PlayReport::OnLevelStarted() {

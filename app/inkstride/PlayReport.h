@@ -33,6 +33,8 @@ private:
     void ReportStartup();
     void OnGameEnded(bool success);
     void ShootAfter(std::string name, int frames);
+    // Takes a waiting shot now, from the frame last drawn.
+    void TakeWaiting(const std::string& name);
 
     platform::ScopedConnection _phase, _started, _ended, _panels, _selected, _revealed;
     platform::ScopedConnection _reachedFinish;
