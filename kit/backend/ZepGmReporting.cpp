@@ -48,6 +48,14 @@ ZepGmReporting::ZepGmReporting() : Log("ZepGm", ZephyrLog::DebugLevels::Debug) {
 
 ZepGmReporting::~ZepGmReporting() = default;
 
+std::string ZepGmReporting::StartInstance(platform::Routine routine) {
+    // Calls are independent: each runs under a key of its own, so one in flight never refuses
+    // the next.
+    std::string key = CoroutineController::GenerateKey(routine) + "#" + std::to_string(++_instances);
+    CoroutineController::StartCoroutine(std::move(routine), key);
+    return key;
+}
+
 void ZepGmReporting::SaveAdWatched(const ImpressionData& data) { _sessionReporting->SaveAdWatched(data); }
 void ZepGmReporting::SaveAdWatched(AdFormat format) { _sessionReporting->SaveAdWatched(format); }
 
@@ -65,9 +73,7 @@ void ZepGmReporting::Payment(bool isSubscription, const std::string& receipt, bo
             return;
         }
         Log.Debug("Payment is started");
-        platform::Routine routine = PaymentRoutine(isSubscription, receipt, userInitiated, price, currency, callback, alive);
-        _paymentKey = CoroutineController::GenerateKey(routine);
-        CoroutineController::StartCoroutine(std::move(routine));
+        _paymentKey = StartInstance(PaymentRoutine(isSubscription, receipt, userInitiated, price, currency, callback, alive));
     });
 }
 
@@ -118,7 +124,7 @@ void ZepGmReporting::UpdatePushToken(const std::string& pushToken, const std::st
     Log.Debug("Token: " + pushToken + ", OneSignalId: " + oneSignalId, "UpdatePushToken");
     std::weak_ptr<int> alive = _alive;
     ZepGm::DoAfterInitialized([this, alive, pushToken, oneSignalId] {
-        if (!alive.expired()) CoroutineController::StartCoroutine(UpdatePushTokenRoutine(pushToken, oneSignalId, alive));
+        if (!alive.expired()) StartInstance(UpdatePushTokenRoutine(pushToken, oneSignalId, alive));
     });
 }
 
@@ -159,7 +165,7 @@ platform::Routine ZepGmReporting::UpdatePushTokenRoutine(std::string pushToken, 
 // ---- A/B test ----
 
 void ZepGmReporting::UpdateAbTestAttributes(int abTestId, int abTestGroup, std::function<void(bool)> callback) {
-    CoroutineController::StartCoroutine(UpdateAbTestAttributesCoroutine(abTestId, abTestGroup, std::move(callback), Log));
+    StartInstance(UpdateAbTestAttributesCoroutine(abTestId, abTestGroup, std::move(callback), Log));
 }
 
 platform::Routine ZepGmReporting::UpdateAbTestAttributesCoroutine(int abTestId, int abTestGroup,
@@ -204,7 +210,7 @@ void ZepGmReporting::OnAuthorizationStatusChanged(IDFAAuthorizationStatus status
 }
 
 void ZepGmReporting::ReportAdvertisingId(bool force) {
-    CoroutineController::StartCoroutine(ReportAdvertisingIdCoroutine(force, _alive));
+    StartInstance(ReportAdvertisingIdCoroutine(force, _alive));
 }
 
 platform::Routine ZepGmReporting::ReportAdvertisingIdCoroutine(bool force, std::weak_ptr<int> alive) {
@@ -214,11 +220,7 @@ platform::Routine ZepGmReporting::ReportAdvertisingIdCoroutine(bool force, std::
     if (!ZepGm::IsInitialized()) {
         Log.Error("Zephyr GM is NOT initialized yet!", "ReportAdvertisingIdCoroutine");
         _initializedConnection = ZepGm::DoAfterInitialized([this, alive, force] {
-            // The routine that parked this has ended by now; a new one may start.
-            if (!alive.expired())
-                CoroutineController::DoAfterFixedUpdate([this, alive, force] {
-                    if (!alive.expired()) ReportAdvertisingId(force);
-                });
+            if (!alive.expired()) ReportAdvertisingId(force);
         });
         co_return;
     }

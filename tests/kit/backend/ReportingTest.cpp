@@ -44,6 +44,26 @@ TEST_F(ReportingTest, APaymentWithoutPriceAndCurrencySendsNeitherField) {
     EXPECT_EQ(payments[0]["price"], nullptr);
 }
 
+TEST_F(ReportingTest, CallsStartedInTheSameFrameAreEachSentAndAnsweredOnce) {
+    StartWithDevServer();
+    std::vector<std::string> payments;
+    std::vector<bool> abTests;
+    for (const char* receipt : {"receipt-a", "receipt-b"})
+        ZepGm::Reporting->Payment(false, receipt, true, std::nullopt, "", [&, receipt](bool ok, const auto&) {
+            if (ok) payments.push_back(receipt);
+        });
+    for (int group : {1, 2}) ZepGm::Reporting->UpdateAbTestAttributes(7, group, [&](bool ok) { abTests.push_back(ok); });
+    EXPECT_FALSE(logs->Contains("Coroutine ALREADY exists!"));
+    ASSERT_TRUE(RunUntil([&] { return payments.size() == 2 && abTests.size() == 2; }));
+    RunFrames(10);
+    EXPECT_THAT(payments, ::testing::UnorderedElementsAre("receipt-a", "receipt-b"));
+    EXPECT_THAT(abTests, ElementsAre(true, true));
+    EXPECT_EQ(PlayerRequests("/payment").size(), 2u);
+    EXPECT_EQ(ServerPlayer()["payments"].size(), 2u);
+    EXPECT_EQ(PlayerRequests("/updatePlayerAbTestAttributes").size(), 2u);
+    EXPECT_FALSE(ZepGm::Reporting->IsPaymentInProgress());
+}
+
 TEST_F(ReportingTest, APaymentAnsweredWithAnotherReturnCodeFailsWithTheParsedAnswer) {
     ScriptedServer server;
     UseScripted(server, R"({"ServerReturnCode":0,"playerId":90,"gameSettings":"{}"})");
