@@ -114,6 +114,8 @@ GmSettingsResult ParseSettings(const std::string& jsonText, const std::string& b
             problem = seconds(settings.HandshakeTimeoutSeconds);
         } else if (key == "handshakeRetryTimeout") {
             problem = seconds(settings.HandshakeRetryTimeoutSeconds);
+        } else if (key == "progressTimeout") {
+            problem = seconds(settings.ProgressTimeoutSeconds);
         }
         // Other keys belong to the rest of the program (window size, data folder ...).
         if (!problem.empty()) return fail(problem);

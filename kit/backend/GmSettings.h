@@ -33,6 +33,8 @@ struct GmSettings {
     // "handshakeTimeout", "handshakeRetryTimeout": seconds of the first and later attempts.
     int HandshakeTimeoutSeconds = 5;
     int HandshakeRetryTimeoutSeconds = 10;
+    // "progressTimeout": seconds a progress report may take.
+    int ProgressTimeoutSeconds = 30;
 
     // Where SecretKey came from, for messages that must not show it: "default", "file",
     // "environment".

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -121,6 +122,25 @@ public:
             response.status = _status;
             response.set_content(_answer, "application/json");
         });
+        // Progress is stored once per "requestId" (always when the field is missing), and the
+        // answer waits ProgressDelay() after storing, like a backend slower than the client.
+        _server->Post("/tracker/updatePlayerProgress", [this](const httplib::Request& request, httplib::Response& response) {
+            int delayMs = 0;
+            {
+                std::lock_guard lock(_mutex);
+                _bodies[request.path].push_back(request.body);
+                const std::string id = request.get_param_value("requestId");
+                if (id.empty() || _progressIds.insert(id).second) {
+                    auto records = nlohmann::json::parse(request.get_param_value("progress"), nullptr, false);
+                    if (records.is_array())
+                        for (auto& record : records) _progress.push_back(record);
+                }
+                delayMs = _progressDelayMs;
+            }
+            response.status = 200;
+            response.set_content(R"({"ServerReturnCode":0})", "application/json");
+            if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        });
         // Every other path answers what Route() gave it (404 until then).
         _server->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(_mutex);
@@ -159,6 +179,14 @@ public:
         std::lock_guard lock(_mutex);
         return _bodies["/tracker" + path];
     }
+    void ProgressDelay(int milliseconds) {
+        std::lock_guard lock(_mutex);
+        _progressDelayMs = milliseconds;
+    }
+    std::vector<nlohmann::json> StoredProgress() {
+        std::lock_guard lock(_mutex);
+        return _progress;
+    }
 
 private:
     fs::path _dir;
@@ -173,6 +201,9 @@ private:
     std::string _lastBody;
     std::map<std::string, std::pair<int, std::string>> _routes;
     std::map<std::string, std::vector<std::string>> _bodies;
+    std::set<std::string> _progressIds;
+    std::vector<nlohmann::json> _progress;
+    int _progressDelayMs = 0;
 };
 
 // A fresh engine, preferences store and backend state per test; the kit's loggers on and every

@@ -27,7 +27,9 @@ held() {
 import json, sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 values = dict(db.execute("SELECT key, value FROM prefs"))
-attempts = sum(r["stepCount"] for r in json.loads(values.get("gmPlayerProgress", '{"m_values": []}'))["m_values"])
+records = json.loads(values["gmPlayerProgressBatch"])["records"] if "gmPlayerProgressBatch" in values else []
+records += [json.loads(v) for k, v in values.items() if k.startswith("gmPlayerProgress.")]
+attempts = sum(r["stepCount"] for r in records)
 seconds = int(values.get("gmSessionDuration", 0) or 0)
 pending = json.loads(values.get("gmSentImpressionData", "{}") or "{}")
 seconds += sum(e["d"] for e in pending.get("impressionDataList", []))
