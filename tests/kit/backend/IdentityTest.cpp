@@ -229,6 +229,33 @@ TEST_F(SettingsFileTest, BadValuesAreRefusedWithoutShowingTheSecret) {
     EXPECT_THAT(ZephyrGM::LoadSettings((_dir / "missing.json").string()).error, ::testing::HasSubstr("cannot be read"));
 }
 
+TEST_F(SettingsFileTest, TheBuiltInKeyServesOnlyATrackerOnThisMachine) {
+    const char* variable = ZephyrGM::GmSettings::SecretKeyEnvironmentVariable;
+    const char* saved = std::getenv(variable);
+    const std::string restore = saved ? saved : "";
+    unsetenv(variable);
+    const std::pair<const char*, bool> cases[] = {
+        {"https://127.0.0.1:8443/tracker", true},
+        {"https://127.1.2.3/tracker", true},
+        {"https://localhost:9000/tracker", true},
+        {"https://[::1]:8443/tracker", true},
+        {"https://gm.example.org/tracker", false},
+        {"https://127.0.0.1.example.org/tracker", false},
+        {"https://localhost.example.org/tracker", false},
+        {"https://10.0.0.7:8443/tracker", false},
+    };
+    for (const auto& [url, accepted] : cases) {
+        auto loaded = ZephyrGM::LoadSettings(Write(std::string(R"({"trackerUrl":")") + url + "\"}"));
+        EXPECT_EQ(loaded.ok(), accepted) << url;
+        if (!accepted) {
+            EXPECT_THAT(loaded.error, ::testing::HasSubstr("\"secretKey\" is required for the tracker")) << url;
+            EXPECT_THAT(loaded.error, ::testing::Not(::testing::HasSubstr(gmdev::GmDevServerOptions::DefaultSecretKey)));
+        }
+        EXPECT_TRUE(ZephyrGM::LoadSettings(Write(std::string(R"({"secretKey":"k","trackerUrl":")") + url + "\"}")).ok());
+    }
+    if (saved) setenv(variable, restore.c_str(), 1);
+}
+
 TEST(ApplicationTest, LanguageNamesAndOpenableUrls) {
     EXPECT_EQ(platform::Application::LanguageNameOfLocale("en_GB.UTF-8"), "English");
     EXPECT_EQ(platform::Application::LanguageNameOfLocale("de_DE"), "German");
