@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "kit/backend/BackendRequest.h"
+#include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ZepGmConfig.h"
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/backend/ZepGmHelper.h"
@@ -22,11 +23,6 @@ std::string InvariantDecimal(double value) {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return error == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-std::string RequestFailure(const char* what, const platform::WebRequestResult& result) {
-    return std::string(what) + "\nresponseCode: " + std::to_string(result.status) + "\nerror: " + result.error +
-           "\ntext: " + result.body;
 }
 
 platform::WebForm PlayerRequest() {
@@ -90,9 +86,9 @@ platform::Routine ZepGmReporting::PaymentRoutine(bool isSubscription, std::strin
         co_return;
     }
     const std::string priceText = price ? InvariantDecimal(*price) : std::string();
-    Log.Debug(std::string("Payment:\nIsSubscription: ") + (isSubscription ? "True" : "False") + "\nPrice: " + priceText +
-              "\nCurrency: " + currency + "\nIsNewPayment: " + (userInitiated ? "True" : "False") +
-              "\nReceipt: " + receipt);
+    Log.Debug(RedactSecrets(std::string("Payment:\nIsSubscription: ") + (isSubscription ? "True" : "False") +
+                            "\nPrice: " + priceText + "\nCurrency: " + currency +
+                            "\nIsNewPayment: " + (userInitiated ? "True" : "False") + "\nReceipt: " + receipt));
     platform::WebForm form = PlayerRequest();
     form.AddField("isSubscription", static_cast<int64_t>(isSubscription ? 1 : 0));
     form.AddField("receipt", receipt);
@@ -105,7 +101,7 @@ platform::Routine ZepGmReporting::PaymentRoutine(bool isSubscription, std::strin
     if (alive.expired()) co_return;
     const platform::WebRequestResult& result = request->Result();
     if (result.status != 200) {
-        Log.Error("Payment REJECTED! responseCode: " + std::to_string(result.status) + " errorCode: " + result.body);
+        Log.Error(RedactSecrets("Payment REJECTED! responseCode: " + std::to_string(result.status) + " errorCode: " + result.body));
         if (callback) callback(false, std::nullopt);
         co_return;
     }
@@ -121,7 +117,7 @@ platform::Routine ZepGmReporting::PaymentRoutine(bool isSubscription, std::strin
 // ---- Push token ----
 
 void ZepGmReporting::UpdatePushToken(const std::string& pushToken, const std::string& oneSignalId) {
-    Log.Debug("Token: " + pushToken + ", OneSignalId: " + oneSignalId, "UpdatePushToken");
+    Log.Debug(RedactSecrets("Token: " + pushToken + ", OneSignalId: " + oneSignalId), "UpdatePushToken");
     std::weak_ptr<int> alive = _alive;
     ZepGm::DoAfterInitialized([this, alive, pushToken, oneSignalId] {
         if (!alive.expired()) StartInstance(UpdatePushTokenRoutine(pushToken, oneSignalId, alive));
@@ -146,7 +142,7 @@ platform::Routine ZepGmReporting::UpdatePushTokenRoutine(std::string pushToken, 
     platform::WebForm form = PlayerRequest();
     form.AddField("pushToken", pushToken);
     auto request = PostToBackend(PushPath, form, RequestTimeout);
-    Log.Debug("Token: " + pushToken, "UpdatePushTokenRoutine");
+    Log.Debug(RedactSecrets("Token: " + pushToken), "UpdatePushTokenRoutine");
     co_yield request;
     if (alive.expired()) co_return;
     const platform::WebRequestResult& result = request->Result();

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "kit/backend/BackendRequest.h"
+#include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ValueText.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmControllerBase.h"
@@ -24,11 +25,6 @@ std::string Join(const std::vector<std::string>& keys) {
         text += key;
     }
     return text;
-}
-
-std::string RequestFailure(const char* what, const platform::WebRequestResult& result) {
-    return std::string(what) + "\nresponseCode: " + std::to_string(result.status) + "\nerror: " + result.error +
-           "\ntext: " + result.body;
 }
 
 }  // namespace
@@ -157,7 +153,7 @@ void ZepGmSessionReporting::ReportForNewMarketing(int duration, bool update) {
         entry.k = NewEntryKey();
         entry.d = banked;
         entry.i = impressionText;
-        Log.Debug("NewSessionData: Duration: " + std::to_string(banked) + ", ImpressionData: " + impressionText + " ");
+        Log.Debug(RedactSecrets("NewSessionData: Duration: " + std::to_string(banked) + ", ImpressionData: " + impressionText + " "));
         pending.impressionDataList.push_back(std::move(entry));
         entryText = pending.ToJsonText();
         Prefs::SetString(SentImpressionDataKey, entryText);
@@ -169,7 +165,7 @@ void ZepGmSessionReporting::ReportForNewMarketing(int duration, bool update) {
         _updateInProgress = false;
         return;
     }
-    Log.Debug("Sending Session Data:\n" + entryText);
+    Log.Debug(RedactSecrets("Sending Session Data:\n" + entryText));
     CoroutineController::StartCoroutine(SendSessionDataRoutine(entryText, std::move(keys), banked, _alive),
                                         ReportRoutineKey, true);
 }
@@ -228,7 +224,7 @@ platform::Routine ZepGmSessionReporting::NotifyServerRoutine(std::weak_ptr<int> 
         co_return;
     }
     const std::string keys = Prefs::GetString(UpdatedSessionDataKeysKey);
-    Log.Debug("Sending UpdateSessionDataSuccess with: " + keys);
+    Log.Debug(RedactSecrets("Sending UpdateSessionDataSuccess with: " + keys));
     platform::WebForm form = ZepGm::CreateRequest();
     form.AddField("keys", keys);
     auto request = PostToBackend(SessionDataSuccessPath, form, RequestTimeout);

@@ -129,6 +129,10 @@ public:
             {
                 std::lock_guard lock(_mutex);
                 _bodies[request.path].push_back(request.body);
+                if (_echo) {
+                    EchoWithFailure(request, response);
+                    return;
+                }
                 const std::string id = request.get_param_value("requestId");
                 if (id.empty() || _progressIds.insert(id).second) {
                     auto records = nlohmann::json::parse(request.get_param_value("progress"), nullptr, false);
@@ -146,6 +150,10 @@ public:
             std::lock_guard lock(_mutex);
             _bodies[request.path].push_back(request.body);
             auto found = _routes.find(request.path);
+            if (found == _routes.end() && _echo) {
+                EchoWithFailure(request, response);
+                return;
+            }
             response.status = found == _routes.end() ? 404 : found->second.first;
             response.set_content(found == _routes.end() ? std::string("{}") : found->second.second, "application/json");
         });
@@ -179,6 +187,12 @@ public:
         std::lock_guard lock(_mutex);
         return _bodies["/tracker" + path];
     }
+    // Every path but "/initialize" and the routed ones answers 500 with the request's body and
+    // its "secretKey" in plain text, like a backend whose error page shows what it was sent.
+    void EchoFailures(bool on) {
+        std::lock_guard lock(_mutex);
+        _echo = on;
+    }
     void ProgressDelay(int milliseconds) {
         std::lock_guard lock(_mutex);
         _progressDelayMs = milliseconds;
@@ -189,6 +203,11 @@ public:
     }
 
 private:
+    void EchoWithFailure(const httplib::Request& request, httplib::Response& response) {
+        response.status = 500;
+        response.set_content(request.body + " " + request.get_param_value("secretKey"), "text/plain");
+    }
+
     fs::path _dir;
     std::string _cert;
     bool _made = false;
@@ -204,6 +223,7 @@ private:
     std::set<std::string> _progressIds;
     std::vector<nlohmann::json> _progress;
     int _progressDelayMs = 0;
+    bool _echo = false;
 };
 
 // A fresh engine, preferences store and backend state per test; the kit's loggers on and every
