@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/core/Log.h"
@@ -204,6 +205,17 @@ std::string DeviceUtility::GetDeviceUniqueId() {
         return std::string(UnknownDeviceId);
     }
     return DeviceIdFromMachineId(*machineId, ApplicationIdStorage());
+}
+
+std::string DeviceUtility::NewRandomDeviceId() {
+    static const char* hex = "0123456789abcdef";
+    std::random_device source;
+    std::string id;
+    for (int half = 0; half < 2; ++half) {
+        const uint32_t bits = source();
+        for (int shift = 28; shift >= 0; shift -= 4) id += hex[(bits >> shift) & 15];
+    }
+    return id;
 }
 
 void DeviceUtility::SetApplicationId(std::string applicationId) { ApplicationIdStorage() = std::move(applicationId); }

@@ -7,6 +7,7 @@
 #include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmConfig.h"
+#include "kit/runtime/DeviceUtility.h"
 #include "kit/backend/ZepGmGameSettings.h"
 #include "kit/backend/ZepGmHelper.h"
 #include "tests/kit/backend/BackendFixture.h"
@@ -46,6 +47,21 @@ TEST_F(ConfigTest, FirstRunWritesItsMarkersAndALaterRunCountsDays) {
 
     platform::Prefs::SetString("gmInitialLaunchTime", "not a date");
     EXPECT_EQ(second.UserAge(), 0);
+}
+
+TEST_F(ConfigTest, TheSharedUnknownDeviceIdIsReplacedByAnIdOfThisDevice) {
+    platform::Prefs::SetString("gmDeviceId", "unknown-device");
+    std::string id;
+    {
+        ZepGmConfig config(1001, "s");
+        id = config.DeviceId();
+    }
+    EXPECT_NE(id, "unknown-device");
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(platform::Prefs::GetString("gmDeviceId"), id);
+    EXPECT_EQ(ZepGmConfig(1001, "s").DeviceId(), id);  // kept
+    // Random where there is no machine id: two such devices never share one.
+    EXPECT_NE(ZephyrUtils::DeviceUtility::NewRandomDeviceId(), ZephyrUtils::DeviceUtility::NewRandomDeviceId());
 }
 
 TEST_F(ConfigTest, BritishLongDatesRoundTrip) {
