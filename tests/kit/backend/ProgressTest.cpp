@@ -249,6 +249,21 @@ TEST_F(ProgressTest, PersistentStepsKeepTheirBankedSecondsAcrossRuns) {
     EXPECT_EQ(ServerRecords(), Json::array({Record("L003", 1, 10, 1)}));
 }
 
+TEST_F(ProgressTest, UnreadableStoredProgressIsSetAsideAndTheRestIsSent) {
+    SkipGameStart();
+    platform::Prefs::SetString("gmPlayerProgressBatch", "{\"requestId\":");
+    platform::Prefs::SetInt("gmPlayerProgressFirst", 0);
+    platform::Prefs::SetInt("gmPlayerProgressNext", 2);
+    platform::Prefs::SetString("gmPlayerProgress.0", "[1,2]");
+    platform::Prefs::SetString("gmPlayerProgress.1", Record("L004", 1, 9, 1).dump());
+    StartWithDevServer();
+    ASSERT_TRUE(RunUntilConfirmed());
+    EXPECT_EQ(ServerRecords(), Json::array({Record("L004", 1, 9, 1)}));
+    EXPECT_EQ(platform::Prefs::GetString("gmPlayerProgressBatchUnreadable"), "{\"requestId\":");
+    EXPECT_EQ(platform::Prefs::GetString("gmPlayerProgress.0Unreadable"), "[1,2]");
+    EXPECT_EQ(logs->Count("is not readable"), 2u);
+}
+
 // The "requestId" of each progress request a scripted server received.
 std::vector<std::string> RequestIds(ScriptedServer& server) {
     std::vector<std::string> ids;

@@ -94,6 +94,11 @@ TEST_F(ReportingTest, APushTokenGoesOutOnceAndNotAgain) {
     Faults({"/updatePlayerPushAttributes"}, 500);
     ZepGm::Reporting->UpdatePushToken("token-1", "onesignal-1");
     ASSERT_TRUE(RunUntil([&] { return logs->Contains("Push Attributes Update FAILED!"); }));
+    const double failed = Now();
+    for (auto [at, attempts] : {std::pair{9.5, 1u}, {10.5, 2u}, {19.5, 2u}, {20.5, 3u}}) {
+        RunSeconds(failed + at - Now());
+        EXPECT_EQ(PlayerRequests("/updatePlayerPushAttributes").size(), attempts) << at << " s after the failure";
+    }
     Healthy();
     ASSERT_TRUE(RunUntil([&] { return platform::Prefs::GetInt("gmIsPushTokenSent") == 1; }));  // the retry 10 s later
     EXPECT_THAT(ServerPlayer()["pushTokens"], ElementsAre("token-1"));
