@@ -1,8 +1,7 @@
 #include "kit/backend/PlayerProgress.h"
 
-#include <random>
-
 #include "kit/backend/BackendRequest.h"
+#include "kit/runtime/RandomHex.h"
 
 namespace ZephyrGM {
 
@@ -108,16 +107,7 @@ std::optional<ProgressBatch> ProgressBatch::FromJsonText(const std::string& text
     return batch;
 }
 
-std::string ProgressBatch::NewRequestId() {
-    static const char* hex = "0123456789abcdef";
-    std::random_device source;
-    std::string id;
-    for (int i = 0; i < 4; ++i) {
-        const uint32_t bits = source();
-        for (int shift = 28; shift >= 0; shift -= 4) id += hex[(bits >> shift) & 15];
-    }
-    return id;
-}
+std::string ProgressBatch::NewRequestId() { return ZephyrUtils::RandomHex(32); }
 
 std::string PlayerProgressCollection::ToJsonText() const {
     Json list = Json::array();

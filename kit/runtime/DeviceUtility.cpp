@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 
+#include "kit/runtime/RandomHex.h"
 #include "platform/core/Log.h"
 
 namespace ZephyrUtils {
@@ -207,16 +207,7 @@ std::string DeviceUtility::GetDeviceUniqueId() {
     return DeviceIdFromMachineId(*machineId, ApplicationIdStorage());
 }
 
-std::string DeviceUtility::NewRandomDeviceId() {
-    static const char* hex = "0123456789abcdef";
-    std::random_device source;
-    std::string id;
-    for (int half = 0; half < 2; ++half) {
-        const uint32_t bits = source();
-        for (int shift = 28; shift >= 0; shift -= 4) id += hex[(bits >> shift) & 15];
-    }
-    return id;
-}
+std::string DeviceUtility::NewRandomDeviceId() { return RandomHex(16); }
 
 void DeviceUtility::SetApplicationId(std::string applicationId) { ApplicationIdStorage() = std::move(applicationId); }
 
