@@ -198,8 +198,8 @@ void ZepGmPlayerProgress::FormBatch() {
     std::vector<std::string> keys;
     size_t bytes = 2;  // the array's brackets
     for (const auto& [key, record] : _finished) {
-        // The record as it travels in the form, with the comma before it.
-        const size_t size = platform::WebForm{{"", record.ToJson().dump()}}.Encode().size() + 2;
+        // The record as it travels in the form ("=" + encoded text), and the encoded comma.
+        const size_t size = platform::WebForm{{"", record.ToJson().dump()}}.Encode().size() - 1 + 3;
         if (batch.records.size() == MaxBatchRecords || (!batch.records.empty() && bytes + size > MaxBatchBytes)) break;
         bytes += size;
         batch.records.push_back(record);

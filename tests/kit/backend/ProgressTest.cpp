@@ -299,6 +299,26 @@ TEST_F(ProgressTest, AnAnswerLaterThanTheTimeOutIsRetriedUnderTheSameIdAndStored
     EXPECT_EQ(server.StoredProgress(), std::vector<nlohmann::json>{Record("L001", 1, 3, 1)});
 }
 
+TEST_F(ProgressTest, ABatchOfLongRecordsStaysWithinThirtyTwoKilobytes) {
+    SkipGameStart();
+    Json keys = Json::array(), values = Json::array();
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = std::string(5000, 'X') + std::to_string(i);
+        keys.push_back(name + "0");
+        values.push_back(Record(name, 1, i, 0));
+    }
+    platform::Prefs::SetString("gmPlayerProgress", Json({{"m_keys", keys}, {"m_values", values}}).dump());
+    StartWithDevServer();
+    ASSERT_TRUE(RunUntilConfirmed());
+    EXPECT_EQ(ServerRecords(), values);
+    auto requests = PlayerRequests("/updatePlayerProgress");
+    ASSERT_EQ(requests.size(), 2u);  // six records of ~5 KB, then four
+    for (auto& request : requests) {
+        const platform::WebForm form{{"progress", *Field(request, "progress")}};
+        EXPECT_LE(form.Encode().size(), ZepGmPlayerProgress::MaxBatchBytes);
+    }
+}
+
 TEST_F(ProgressTest, ASendInFlightWhenTheRunIsKilledIsRepeatedUnderItsIdAndStoredOnce) {
     SkipGameStart();
     ScriptedServer server;
