@@ -278,25 +278,27 @@ constexpr const char* TrackingAnswer = R"({"ServerReturnCode":0,"playerId":92,"g
 
 TEST_F(ProgressTest, AnAnswerLaterThanTheTimeOutIsRetriedUnderTheSameIdAndStoredOnce) {
     SkipGameStart();
-    ScriptedServer server;
-    UseScripted(server, TrackingAnswer);
-    ZephyrGM::GmSettings settings = ZephyrGM::CurrentSettings();
+    ZephyrGM::GmSettings settings = UseDevServer();
     settings.ProgressTimeoutSeconds = 1;
     ZephyrGM::ApplySettings(settings);
     StartRun();
-    server.ProgressDelay(1500);  // stored at once, answered after the client gave up
+    gmdev::FaultOptions late;
+    late.delayMs = 1500;  // stored at once, answered after the client gave up
+    late.paths = {"/updatePlayerProgress"};
+    SharedDevServer::Get().Server().SetFaults(late);
     Progress().StartProgress(1);
     RunSeconds(3);
     Progress().StopProgress(1, 1);
     ASSERT_TRUE(RunUntil([&] { return logs->Contains("UpdatePlayerProgress REJECTED! responseCode: 0"); }));
     EXPECT_EQ(Progress().LastRequestTimeout(), 1);
-    server.ProgressDelay(0);
+    EXPECT_EQ(ServerRecords(), Json::array({Record("L001", 1, 3, 1)}));
+    Healthy();
     ASSERT_TRUE(RunUntilConfirmed());
-    const auto ids = RequestIds(server);
-    ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(ids[0].size(), 32u);
-    EXPECT_EQ(ids[1], ids[0]);
-    EXPECT_EQ(server.StoredProgress(), std::vector<nlohmann::json>{Record("L001", 1, 3, 1)});
+    const auto requests = PlayerRequests("/updatePlayerProgress");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(Field(requests[0], "requestId")->size(), 32u);
+    EXPECT_EQ(Field(requests[1], "requestId"), Field(requests[0], "requestId"));
+    EXPECT_EQ(ServerRecords(), Json::array({Record("L001", 1, 3, 1)}));  // once
 }
 
 TEST_F(ProgressTest, ABatchOfLongRecordsStaysWithinThirtyTwoKilobytes) {
