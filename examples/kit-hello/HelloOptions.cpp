@@ -19,6 +19,7 @@ std::optional<HelloOptions> ParseHelloOptions(int argc, char** argv, int& exitCo
     cli.add_flag("--headless", o.headless, "Run without a window and without any GL call");
     cli.add_flag("--offscreen", o.offscreen, "Render without a display (SDL offscreen video driver)");
     cli.add_flag("--offline", o.offline, "Treat the network as unreachable");
+    cli.add_flag("--verbose", o.verbose, "Write the kit's own log lines (panels, popups, backend requests)");
     cli.add_flag("--quit-after-handshake", o.quitAfterHandshake,
                  "Quit once the handshake succeeded and the popup is open");
     cli.add_option("--frames", o.frames, "Quit after N frames")->check(CLI::PositiveNumber);

@@ -10,6 +10,8 @@ struct HelloOptions {
     bool headless = false;
     bool offscreen = false;
     bool offline = false;
+    // The kit's own log lines (every ZepLog), off in a shipped game.
+    bool verbose = false;
     // Quit once the handshake succeeded and the popup is open (exit 3 if --frames ran out first).
     bool quitAfterHandshake = false;
     std::optional<long> frames;

@@ -18,6 +18,7 @@
 #include "kit/navigation/CommonUiController.h"
 #include "kit/navigation/Nav.h"
 #include "kit/runtime/InternetConnectionController.h"
+#include "kit/runtime/ZepLog.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -57,6 +58,7 @@ KitHello::~KitHello() {
 }
 
 bool KitHello::Setup() {
+    ZephyrLog::ZepLog::IsDebugModeOn = _options.verbose;
     try {
         // The preferences store: stats, the backend's identity and records, the analytics outboxes' folder.
         platform::Prefs::Open(_options.dataDir);

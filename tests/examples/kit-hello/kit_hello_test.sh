@@ -17,20 +17,23 @@ source "$(dirname "$0")/../../support/gm_dev_server.sh"
 
 if grep -rn '#include "game/\|#include "app/' "$sources"; then fail "the example includes game or app code"; fi
 
-launch() {  # launch N: one run that must end after the handshake, counting launch N
-  local log="$tmp/run$1.log"
-  "$hello" --headless --quit-after-handshake --frames 1200 --config "$tmp/config.json" --data-dir "$tmp/data" \
-    > "$log" 2>&1 || fail "run $1 exited with $?: $(tail -5 "$log")"
-  for line in "kit-hello: launch $1" "GM status: Initialized" "kit-hello: panel opened: HelloPanel" \
+launch() {  # launch N [flags...]: one run that must end after the handshake, counting launch N
+  local n="$1" log="$tmp/run$1.log"
+  shift
+  "$hello" --headless --quit-after-handshake --frames 1200 --config "$tmp/config.json" --data-dir "$tmp/data" "$@" \
+    > "$log" 2>&1 || fail "run $n exited with $?: $(tail -5 "$log")"
+  for line in "kit-hello: launch $n" "GM status: Initialized" "kit-hello: panel opened: HelloPanel" \
               "kit-hello: popup opened: HelloPopup"; do
-    grep -qx "\[log\] $line" "$log" || fail "run $1 did not log \"$line\": $(cat "$log")"
+    grep -qx "\[log\] $line" "$log" || fail "run $n did not log \"$line\": $(cat "$log")"
   done
-  if grep -q "$secret" "$log"; then fail "the secret key reached the log of run $1"; fi
+  if grep -q "$secret" "$log"; then fail "the secret key reached the log of run $n"; fi
 }
 
 start_server
 launch 1
-launch 2
+# The second run with every kit logger on: the secret must stay out of those lines too.
+launch 2 --verbose
+grep -q "\[ZepGm\]" "$tmp/run2.log" || fail "--verbose did not turn the kit's loggers on"
 player="$(sed -n 's/^\[log\] GM player id: \([0-9]*\)$/\1/p' "$tmp/run2.log")"
 [ -n "$player" ] || fail "no player id in the second run's log"
 grep -q "GM player id: $player\$" "$tmp/run1.log" || fail "the two runs were different players"
