@@ -22,7 +22,7 @@ launch() {  # launch N [flags...]: one run that must end after the handshake, co
   shift
   "$hello" --headless --quit-after-handshake --frames 1200 --config "$tmp/config.json" --data-dir "$tmp/data" "$@" \
     > "$log" 2>&1 || fail "run $n exited with $?: $(tail -5 "$log")"
-  for line in "kit-hello: launch $n" "GM status: Initialized" "kit-hello: panel opened: HelloPanel" \
+  for line in "kit-hello: launch $n" "GM status: Initialized" "kit-hello: panel opened: MainMenuPanel" \
               "kit-hello: popup opened: HelloPopup"; do
     grep -qx "\[log\] $line" "$log" || fail "run $n did not log \"$line\": $(cat "$log")"
   done
