@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/scene/SceneShape.h"
+
 namespace platform {
 
 Engine::Engine(std::unique_ptr<Clock> clock) {
@@ -186,6 +188,7 @@ void Engine::DestroyDue() {
         Component* c = ref.Get();
         if (!c || c->_destroyRequested) continue;
         c->_destroyRequested = true;
+        SceneShape::Changed();
         _routines.StopAllFor(c);
         if (c->_activatedNotified) {
             c->_activatedNotified = false;

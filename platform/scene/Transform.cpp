@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneShape.h"
 
 namespace platform {
 
@@ -37,6 +38,7 @@ void Transform::SetSiblingIndex(int index) {
         _gameObject->SetRootIndex(index);
         return;
     }
+    SceneShape::Changed();
     auto& s = _parent->_children;
     s.erase(std::find(s.begin(), s.end(), this));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
@@ -134,6 +136,7 @@ void Transform::MarkDirty() {
 }
 
 void Transform::AttachChild(Transform* child, int index) {
+    SceneShape::Changed();
     child->_parent = this;
     if (index < 0 || index > ChildCount()) index = ChildCount();
     _children.insert(_children.begin() + index, child);
@@ -141,6 +144,7 @@ void Transform::AttachChild(Transform* child, int index) {
 }
 
 void Transform::DetachChild(Transform* child) {
+    SceneShape::Changed();
     std::erase(_children, child);
     child->_parent = nullptr;
     child->MarkDirty();
