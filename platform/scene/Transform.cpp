@@ -127,12 +127,20 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 up) {
     if (d.sqrMagnitude() > 1e-12f) SetRotation(Quaternion::LookRotation(d, up));
 }
 
-uint64_t Transform::Version() const { return _version; }
+uint64_t Transform::Version() const {
+    // Reading the version settles the matrix, so a later move of an ancestor bumps it again
+    // (MarkDirty stops at transforms that are still dirty).
+    if (_worldDirty) LocalToWorldMatrix();
+    return _version;
+}
 
 void Transform::MarkDirty() {
     _worldDirty = true;
     _version = NextVersion();
-    for (Transform* c : _children) c->MarkDirty();
+    // A dirty transform's descendants are all dirty too: matrices are only ever settled from the
+    // root down, so a dirty child has nothing below it left to mark.
+    for (Transform* c : _children)
+        if (!c->_worldDirty) c->MarkDirty();
 }
 
 void Transform::AttachChild(Transform* child, int index) {
