@@ -146,6 +146,7 @@ bool Application::OpenDisplay() {
     platform::UiSystem::Attach();
     _debugPanel = std::make_unique<platform::DebugPanel>();
     _renderer = std::make_unique<platform::Renderer>(_window->HasGlContext() ? _window.get() : nullptr);
+    _renderer->SetUiLayout([] { platform::UiSystem::UpdateLayout(); });
     _renderer->SetUiProvider([this]() -> const platform::UiDrawList* {
         _uiList.Clear();
         platform::UiSystem::BuildDrawList(_uiList);
