@@ -295,3 +295,26 @@ TEST_F(RoutineTest, RoutinesMovingBetweenWaitsKeepLaunchOrderAndAreAskedOncePerF
     EXPECT_EQ(askedPerFrame, (std::vector<int>{0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 0, 0}));
     EXPECT_FALSE(d.IsRunning());
 }
+
+TEST(RoutineIdentityTest, SignaturesOfBothCompilersGiveTheSameIdentity) {
+    struct Case {
+        const char* signature;
+        const char* declaringType;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"platform::Routine Panel::CloseAndDo(int)", "Panel", "CloseAndDo"},
+        {"platform::Routine ns::Panel::CloseAndDo()", "Panel", "CloseAndDo"},
+        {"platform::Routine {anonymous}::Panel::CloseAndDo()", "Panel", "CloseAndDo"},
+        {"platform::Routine (anonymous namespace)::Panel::CloseAndDo()", "Panel", "CloseAndDo"},
+        {"platform::Routine {anonymous}::Steps(std::vector<int>*)", "", "Steps"},
+        {"platform::Routine (anonymous namespace)::Steps(std::vector<int> *)", "", "Steps"},
+        {"Fixture::TestBody()::<lambda(std::vector<int>*)>", "", "lambda"},
+        {"auto Fixture::TestBody()::(anonymous class)::operator()(std::vector<int> *) const", "", "lambda"},
+    };
+    for (const Case& c : cases) {
+        const platform::RoutineIdentity identity = platform::RoutineIdentity::FromSignature(c.signature);
+        EXPECT_EQ(identity.declaringType, c.declaringType) << c.signature;
+        EXPECT_EQ(identity.name, c.name) << c.signature;
+    }
+}
