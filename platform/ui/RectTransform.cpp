@@ -197,8 +197,15 @@ void RectTransform::RefreshLayout() {
     Stamp now = Now();
     now.sizes = _appliedStamp.sizes;
     if (now != _appliedStamp || transform().Version() != _appliedVersion) ApplySelf();
-    for (Transform* child : transform().Children())
-        if (auto* rt = child->gameObject().GetComponent<RectTransform>()) rt->RefreshLayout();
+    if (_childrenShape != SceneShape::Version()) {
+        _childRects.clear();
+        for (Transform* child : transform().Children())
+            if (auto* rt = child->gameObject().GetComponent<RectTransform>()) _childRects.push_back(rt);
+        _childrenShape = SceneShape::Version();
+    }
+    // By index: a child's layout can change no shape, but stay safe if it ever does.
+    for (size_t i = 0; i < _childRects.size() && _childrenShape == SceneShape::Version(); ++i)
+        _childRects[i]->RefreshLayout();
 }
 
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {

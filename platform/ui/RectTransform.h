@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
@@ -101,6 +102,8 @@ private:
     mutable uint64_t _linksShape = 0;  // shape version of the two links below
     mutable Canvas* _rootCanvasHere = nullptr;
     mutable const RectTransform* _parentRect = nullptr;
+    uint64_t _childrenShape = 0;  // shape version of the list below
+    std::vector<RectTransform*> _childRects;
     mutable Stamp _sizeStamp;
     mutable Vector2 _size;
     Stamp _appliedStamp;
