@@ -370,7 +370,9 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
         if (cb.m_closestHitFraction == 0) return;
         btCollisionObject* object = c->_object.get();
         btBroadphaseProxy* proxy = object ? object->getBroadphaseHandle() : nullptr;
-        if (!proxy || !cb.needsCollision(proxy)) continue;
+        // Most colliders are on layers the ray does not look at: skip them before the virtual test.
+        if (!proxy || !(proxy->m_collisionFilterGroup & cb.m_collisionFilterMask)) continue;
+        if (!cb.needsCollision(proxy)) continue;
         const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
         btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1, lambdaMin = 0;
