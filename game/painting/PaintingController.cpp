@@ -220,7 +220,9 @@ PaintingController::MatchResult PaintingController::EvaluateMatch(const SkinPart
     auto canvas = std::find_if(_paintableElements.begin(), _paintableElements.end(),
                                [&](const auto& e) { return e && e->GetBodyPartType() == data->PartType; });
     if (canvas == _paintableElements.end()) return result;
-    std::shared_ptr<platform::Texture2D> painted = (*canvas)->GetPaintedTexture();
+    // Counted on the live surface: nothing paints while the match runs, so a copy would only cost.
+    platform::PaintableTexture* surface = (*canvas)->PaintableTexture();
+    const platform::Texture2D* painted = surface ? surface->texture().get() : nullptr;
     if (!painted) return result;
     auto cached = _cachedImageDataDictionary.find(data.get());
     if (cached == _cachedImageDataDictionary.end()) {

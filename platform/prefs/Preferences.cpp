@@ -171,6 +171,10 @@ Preferences Preferences::Open(const std::string& path) {
                                              std::string(mode ? reinterpret_cast<const char*>(mode) : "unknown") + ")");
     }
     Exec(db, path, "PRAGMA synchronous=NORMAL");
+    // A small store writes a page or two a commit: checkpoint every 64 pages instead of 1000, and
+    // cut the log back after each checkpoint, so it stays near 256 KB instead of growing to 4 MB.
+    Exec(db, path, "PRAGMA wal_autocheckpoint=64");
+    Exec(db, path, "PRAGMA journal_size_limit=262144");
     Exec(db, path,
          "BEGIN IMMEDIATE;"
          "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"

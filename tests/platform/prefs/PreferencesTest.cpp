@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -305,4 +306,17 @@ TEST_F(PreferencesTest, AKillInsideATransactionLeavesTheStoreAsBeforeIt) {
     EXPECT_EQ(4, prefs.GetInt("level"));
     EXPECT_EQ(100, prefs.GetInt("coins"));
     EXPECT_FALSE(prefs.HasKey("filler0"));
+}
+
+TEST_F(PreferencesTest, TheWriteAheadLogStaysSmallOverManyCommits) {
+    Preferences prefs = Preferences::Open(path);
+    const std::string value(200, 'v');
+    uintmax_t largest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(prefs.SetString("key" + std::to_string(i % 300), value + std::to_string(i)));
+        if (i % 100 == 99) largest = std::max(largest, std::filesystem::file_size(path + "-wal"));
+    }
+    // The limit, plus the pages of commits since the last checkpoint.
+    EXPECT_LE(largest, 512u * 1024u);
+    EXPECT_EQ(prefs.GetString("key7", ""), value + "2707");
 }
