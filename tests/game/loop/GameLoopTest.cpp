@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/loop/GameController.h"
@@ -36,7 +38,9 @@ protected:
 };
 
 TEST(LevelIndex, WrapsAroundTheLevelList) {
-    const std::pair<int, int> cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 0}, {7, 0}};
+    const std::pair<int, int> cases[] = {{1, 0},  {2, 1},  {3, 2},  {4, 0}, {7, 0}, {0, 2}, {-5, 0},
+                                         {-6, 2}, {std::numeric_limits<int>::max(), 0},
+                                         {std::numeric_limits<int>::min(), 0}};
     for (auto [level, index] : cases) EXPECT_EQ(InGameController::LevelIndexFor(level, 3), index) << "player level " << level;
 }
 
