@@ -112,6 +112,7 @@ TEST_F(GameLoop, AWinLoadsTheNextLevelAndALossReplaysIt) {
 
     FinishWith(Player());  // won: next level, no second report
     EXPECT_EQ(PlayerData::Instance().PlayerLevel(), 2);
+    EXPECT_EQ(platform::Prefs::GetInt("PlayerLevel"), 2);  // stored at the level's end
     EXPECT_EQ(firstLevelReports, 1);
     EXPECT_EQ(Level()->gameObject().Name(), "Level_Harbor");
 
@@ -120,6 +121,8 @@ TEST_F(GameLoop, AWinLoadsTheNextLevelAndALossReplaysIt) {
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[0]["success"], false);
     EXPECT_EQ(ended[1]["success"], true);
+    EXPECT_EQ(ended[1]["playerLevel"], 2);
+    EXPECT_EQ(ended[1]["saved"], true);
     auto loaded = Events("LevelLoaded");
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_EQ(loaded[2]["index"], 1);
