@@ -244,6 +244,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     }
     confetti._delayAfterSequence = tuning.confetti.delayAfterSequence;
     scene.confetti = &confettiObject;
+    scene.saveNotice = &Game::ZephyrTemplates::UI::BuildSaveFailureNotice();
 
     // The controllers come alive last: GameController opens the loading panel at creation and
     // may start the first level load at once when the start-up gate is already open.
