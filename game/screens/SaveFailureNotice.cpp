@@ -42,7 +42,7 @@ SaveFailureNotice& BuildSaveFailureNotice() {
     auto& rect = platform::RectTransform::Of(banner);
     rect.SetAnchors({0, 1}, {1, 1});
     rect.SetPivot({0.5f, 1});
-    rect.SetAnchoredPosition({0, -24});
+    rect.SetAnchoredPosition({0, -200});  // below the HUD's level and coin bar
     rect.SetSizeDelta({-80, 110});
     auto& background = banner.AddComponent<platform::Image>();
     background.SetColor(platform::Color{0.72f, 0.16f, 0.16f, 0.92f});
