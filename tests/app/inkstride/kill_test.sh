@@ -48,8 +48,8 @@ for run in $(seq 1 "$kills"); do
   "$game" --headless --fast --autoplay --offline --seed "$run" --data-dir "$tmp/data" \
     --trace "$tmp/trace$run.jsonl" > "$tmp/game$run.log" 2>&1 &
   gpid=$!
-  # Between about half a level and three levels of play.
-  sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 0.4 + (r % 200) / 100 }')"
+  # A random moment between about one and eight levels of play on an idle machine.
+  sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 0.6 + (r % 200) / 100 }')"
   kill -0 "$gpid" 2>/dev/null || fail "run $run ended before the kill: $(tail -5 "$tmp/game$run.log")"
   kill -9 "$gpid"
   wait "$gpid" 2>/dev/null || true
