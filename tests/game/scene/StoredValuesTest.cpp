@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -11,27 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/autoplay/AutoplayDriver.h"
-#include "game/autoplay/PaintingAutoplay.h"
-#include "game/characters/InputController.h"
-#include "game/data/PlayerData.h"
-#include "game/loop/GameLoopHooks.h"
-#include "game/scene/GameComponents.h"
-#include "game/scene/MainScene.h"
 #include "game/screens/SaveFailureNotice.h"
-#include "game/trace/Trace.h"
-#include "kit/backend/BackendStartup.h"
-#include "kit/backend/ZepGm.h"
-#include "kit/backend/ZepGmControllerBase.h"
-#include "kit/stats/PlayerStats.h"
-#include "platform/app/Application.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/scene/Engine.h"
-#include "platform/screen/Screen.h"
-#include "platform/ui/UiSystem.h"
 #include "testsupport/disk/FullDisk.h"
+#include "testsupport/wholegame/WholeGame.h"
 
 namespace fs = std::filesystem;
 
@@ -50,76 +34,26 @@ void StoreRaw(const fs::path& dataDir, const std::string& key, int type, const s
     sqlite3_close(db);
 }
 
-// The program's start-up under autoplay, offline, in this process: a fresh run of the game on
-// the data folder, with the trace on.
+// A whole game on a data folder seeded before it starts.
 class WholeGameRun : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "inkstride-stored-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
-        _dir = pattern;
-        dataDir = _dir / "data";
-        ResetProcessState();
-        platform::Screen::SetSize(540, 960);
-        platform::Random::Seed(11);
+        dataDir = pattern;
+        testsupport::WholeGameOptions options;
+        options.dataDir = dataDir.string();
+        game = std::make_unique<testsupport::WholeGame>(options);
     }
     void TearDown() override {
-        game::Trace::Close();
-        _engine.reset();
-        platform::Prefs::Close();
-        ZephyrGM::SetOffline(false);
-        ResetProcessState();
+        game.reset();
         std::error_code ec;
-        fs::remove_all(_dir, ec);
+        fs::remove_all(dataDir, ec);
     }
 
-    // What a new run of the program starts without.
-    static void ResetProcessState() {
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        Game::Scripts::GameLoopHooks::Reset();
-        Game::Scripts::TutorialHooks::Reset();
-        Plugins::KorStats::PlayerStats::Reset();
-        Game::Scripts::Models::PlayerData::ResetStats();
-        platform::Application::Reset();
-        platform::Screen::Reset();
-    }
-
-    void Start() {
-        _engine = std::make_unique<platform::Engine>();
-        _trace = (_dir / "trace.jsonl").string();
-        ASSERT_TRUE(game::Trace::Open(_trace));
-        ZephyrGM::SetOffline(true);
-        platform::UiSystem::Attach();
-        scene = game::BuildMainScene(game::LoadGameContent(game::DefaultTuningPath()));
-        Game::Scripts::Helpers::CreateInputCatcher();
-        auto& driver = game::AddAutoplayDriver();
-        driver.CompletesPainting = false;
-        driver.CompletesPreparingToRun = false;
-        game::AddPaintingAutoplay();
-    }
-    // Frames of 1/60 s until done, at most `seconds` of game time.
-    bool RunUntil(const std::function<bool()>& done, float seconds = 150.0f) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) return true;
-            _engine->RunFrame(1.0f / 60);
-        }
-        return done();
-    }
-    bool Ended() { return !Events("GameEnded").empty(); }
-    std::vector<nlohmann::json> Events(const std::string& event) const {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(_trace);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == event) out.push_back(j);
-        }
-        return out;
-    }
-    bool GameOverOpened() const {
-        for (const auto& opened : Events("PanelOpened"))
-            if (opened["contentType"] == "GameOverPanel") return true;
-        return false;
+    bool GameOverShown() const {
+        const auto& moments = game->Moments();
+        return std::any_of(moments.begin(), moments.end(), [](const auto& m) { return m.name == "GameOverShown"; });
     }
     static std::optional<double> Stored(const std::string& key) {
         auto value = platform::Prefs::Read(key);
@@ -131,12 +65,7 @@ protected:
     }
 
     fs::path dataDir;
-    game::MainScene scene;
-
-private:
-    fs::path _dir;
-    std::string _trace;
-    std::unique_ptr<platform::Engine> _engine;
+    std::unique_ptr<testsupport::WholeGame> game;
 };
 
 struct StoredCase {
@@ -158,11 +87,12 @@ class StoredValues : public WholeGameRun, public ::testing::WithParamInterface<S
 // screen to the next load.
 TEST_P(StoredValues, LoadSaneAndPlayALevelToTheGameOverScreen) {
     const StoredCase& c = GetParam();
-    platform::Prefs::Open(dataDir.string());
+    platform::Prefs::Open(dataDir.string());  // the store of an earlier run
+    platform::Prefs::Close();
     StoreRaw(dataDir, c.key, c.type, c.literal);
     platform::LogCapture logs;
-    Start();
-    ASSERT_TRUE(RunUntil([&] { return Ended(); })) ;
+    game->Start();
+    ASSERT_TRUE(game->PlayUntil("GameEnded"));
 
     const std::string warning = std::string("PlayerStats: \"") + c.key + "\" " + c.warning;
     EXPECT_EQ(logs.Count("PlayerStats: \""), c.warning.empty() ? 0u : 1u);
@@ -172,21 +102,21 @@ TEST_P(StoredValues, LoadSaneAndPlayALevelToTheGameOverScreen) {
     EXPECT_FALSE(logs.Contains("the level list is empty"));
     // The race was run and the reward paid before the level ended.
     std::vector<std::string> phases;
-    for (const auto& changed : Events("PhaseChanged")) phases.push_back(changed["phase"]);
+    for (const auto& changed : game->Events("PhaseChanged")) phases.push_back(changed["phase"]);
     EXPECT_EQ(phases, (std::vector<std::string>{"Painting", "PreparingToRun", "CountDown", "Running", "Finished"}));
-    EXPECT_TRUE(GameOverOpened());
-    EXPECT_EQ(Events("CoinsChanged").size(), 1u);
-    auto loaded = Events("LevelLoaded");
+    EXPECT_TRUE(GameOverShown());
+    EXPECT_EQ(game->Events("CoinsChanged").size(), 1u);
+    auto loaded = game->Events("LevelLoaded");
     ASSERT_FALSE(loaded.empty());
     EXPECT_GE(loaded[0]["playerLevel"].get<int>(), 1);
     EXPECT_GE(loaded[0]["index"].get<int>(), 0);
-    auto ended = Events("GameEnded");
+    auto ended = game->Events("GameEnded");
     EXPECT_EQ(ended[0]["saved"], true);
     auto stored = Stored(c.key);
     ASSERT_TRUE(stored.has_value()) << c.key << " is not a number in the store";
     c.check(*stored, ended[0]);
     // The next level loads.
-    EXPECT_TRUE(RunUntil([&] { return Events("LevelLoaded").size() >= 2; }, 5.0f));
+    EXPECT_TRUE(game->RunUntil([&] { return game->LevelsLoaded() >= 2; }, 5.0));
 }
 
 const auto PlayerLevel = [](int expectedBeforeWin) {
@@ -232,44 +162,44 @@ namespace {
 // The same run on a disk that fills up while the game plays.
 class FullDiskRun : public WholeGameRun {
 protected:
-    testsupport::FullDisk disk;  // outlives the store, which TearDown closes
+    testsupport::FullDisk disk;  // outlives the game, which TearDown ends
 };
 
 TEST_F(FullDiskRun, WhileSavingFailsANoticeShowsAndTheLevelEndLandsOnceThereIsRoom) {
-    platform::Prefs::Open(dataDir.string());
-    Start();
-    ASSERT_TRUE(RunUntil([&] { return GameOverOpened(); }));
+    game->Start();
+    ASSERT_TRUE(game->PlayUntil("GameOverShown"));
     const double levelBefore = *Stored("PlayerLevel");
     const double coinsBefore = *Stored("CurrencyAmount");
-    ASSERT_FALSE(scene.saveNotice->IsShown());
+    auto& notice = *game->scene().saveNotice;
+    ASSERT_FALSE(notice.IsShown());
 
     disk.SetFull(true);
     nlohmann::json ended;
     {
         platform::LogCapture logs;
-        ASSERT_TRUE(RunUntil([&] { return Ended(); }));
-        ended = Events("GameEnded").at(0);
+        ASSERT_TRUE(game->PlayUntil("GameEnded"));
+        ended = game->Events("GameEnded").at(0);
         EXPECT_EQ(ended["saved"], false);
-        EXPECT_TRUE(scene.saveNotice->IsShown());
-        ASSERT_EQ(Events("SaveNotice").size(), 1u);
-        EXPECT_EQ(Events("SaveNotice")[0]["text"], "Progress can't be saved");
+        EXPECT_TRUE(notice.IsShown());
+        ASSERT_EQ(game->Events("SaveNotice").size(), 1u);
+        EXPECT_EQ(game->Events("SaveNotice")[0]["text"], "Progress can't be saved");
         EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, "database or disk is full"));
 
         // The game plays on, retrying; nothing of the level's end has landed.
-        RunUntil([] { return false; }, 6.0f);
-        EXPECT_TRUE(scene.saveNotice->IsShown());
+        game->RunUntil([] { return false; }, 6.0);
+        EXPECT_TRUE(notice.IsShown());
         EXPECT_EQ(*Stored("PlayerLevel"), levelBefore);
         EXPECT_EQ(*Stored("CurrencyAmount"), coinsBefore);
         EXPECT_EQ(Stored("gmProgressLevel").value_or(1), 1);
     }
 
     disk.SetFull(false);
-    ASSERT_TRUE(RunUntil([&] { return !scene.saveNotice->IsShown(); }, 2.5f));
+    ASSERT_TRUE(game->RunUntil([&] { return !notice.IsShown(); }, 2.5));
     EXPECT_EQ(*Stored("PlayerLevel"), ended["playerLevel"].get<double>());
     EXPECT_EQ(*Stored("CurrencyAmount"), ended["coins"].get<double>());
     EXPECT_GT(*Stored("CurrencyAmount"), coinsBefore);
     EXPECT_LE(Stored("gmProgressLevel").value_or(1), *Stored("PlayerLevel"));
-    EXPECT_EQ(Events("SaveNotice").back()["shown"], false);
+    EXPECT_EQ(game->Events("SaveNotice").back()["shown"], false);
 }
 
 }  // namespace
