@@ -21,6 +21,7 @@
 #include "game/painting/SkinController.h"
 #include "game/trace/Trace.h"
 #include "platform/core/Log.h"
+#include "platform/math/Saturating.h"
 #include "platform/paint/PaintableTexture.h"
 #include "platform/paint/ScreenPainter.h"
 #include "platform/scene/Engine.h"
@@ -406,20 +407,20 @@ void PaintingController::RefreshPaintableElements() {
 
 void PaintingController::OnUpgradeButtonClicked() {
     PlayerData& data = PlayerData::Instance();
-    const int price = data.InkUpgradeLevel() * GameConfig::RequiredCoinMultiplier;
+    const int price = platform::SaturatingMultiply(data.InkUpgradeLevel(), GameConfig::RequiredCoinMultiplier);
     if (data.CurrencyAmount() < price) return;
     data.SetCurrencyAmount(data.CurrencyAmount() - price);
-    data.SetInkUpgradeLevel(data.InkUpgradeLevel() + 1);
+    data.SetInkUpgradeLevel(platform::SaturatingAdd(data.InkUpgradeLevel(), 1));
     data.SetInkAmount(data.InkAmount() + GameConfig::UpgradedInkAmountConstant);
     SetInkAmount(_inkAmount + GameConfig::UpgradedInkAmountConstant);
 }
 
 void PaintingController::OnIncomeButtonClicked() {
     PlayerData& data = PlayerData::Instance();
-    const int price = data.IncomeUpgradeLevel() * GameConfig::RequiredCoinMultiplier;
+    const int price = platform::SaturatingMultiply(data.IncomeUpgradeLevel(), GameConfig::RequiredCoinMultiplier);
     if (data.CurrencyAmount() < price) return;
     data.SetCurrencyAmount(data.CurrencyAmount() - price);
-    data.SetIncomeUpgradeLevel(data.IncomeUpgradeLevel() + 1);
+    data.SetIncomeUpgradeLevel(platform::SaturatingAdd(data.IncomeUpgradeLevel(), 1));
 }
 
 }  // namespace Game::Scripts::Controllers
