@@ -23,7 +23,8 @@ public:
 
     // Refuses (error line, none) while an overlay is active; else opens with the defaults.
     OverlayView* Open(const std::string& contentType);
-    // Opens without looking at an active overlay.
+    // Opens whatever overlay is active: another one is closed first, at once, so that exactly
+    // the manager's active overlay is shown and the dimming follows it.
     virtual OverlayView* Open(std::shared_ptr<OverlayParams> params);
 
     void Close() override;
@@ -39,6 +40,8 @@ protected:
     void ContentClosed(bool isSuccess) override;
 
 private:
+    void CloseOthersThan(const std::string& contentType);
+
     platform::Ref<OverlayView> _previousOverlayView;
 };
 
