@@ -87,10 +87,7 @@ bool Application::Setup() {
 }
 
 bool Application::BuildGame() {
-    if (!_options.traceFile.empty() && !game::Trace::Open(_options.traceFile)) {
-        platform::Log::Error("Cannot write the trace file " + _options.traceFile);
-        return false;
-    }
+    if (!_options.traceFile.empty() && !game::Trace::Open(_options.traceFile)) return false;
     try {
         game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
         // Start-up steps of the kit's services that run before the scene's own.
@@ -177,6 +174,11 @@ int Application::Run() {
         _engine->Frame();
         ++_framesRun;
         if (_options.frames && _framesRun >= *_options.frames) break;
+        // The trace was asked for: a run that can no longer write it stops rather than go on unseen.
+        if (game::Trace::Failed()) {
+            _engine->RequestQuit(1);
+            break;
+        }
         Pace(start);
     }
     _engine->SendAppQuit();

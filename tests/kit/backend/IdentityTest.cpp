@@ -219,6 +219,8 @@ TEST_F(SettingsFileTest, BadValuesAreRefusedWithoutShowingTheSecret) {
         {R"({"handshakeTimeout":0})", "\"handshakeTimeout\" must be a whole number of seconds"},
         {R"({"secretKey":"hunter2-very-secret" "gameId":1})", "not valid JSON"},
         {"[]", "must hold a JSON object"},
+        {R"({"caBundle":"/"})", "\"caBundle\" must name a PEM file, not the folder /"},
+        {R"({"caBundle":"."})", "\"caBundle\" must name a PEM file, not the folder"},
     };
     for (const auto& [text, expected] : cases) {
         auto loaded = ZephyrGM::LoadSettings(Write(text));
