@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/core/ProcessState.h"
 #include "platform/time/Time.h"
 
 namespace game {
@@ -21,6 +22,7 @@ struct TraceFile {
 };
 TraceFile& State() {
     static TraceFile state;
+    static platform::ResetEntry reset([] { state = TraceFile{}; });
     return state;
 }
 std::unique_ptr<std::FILE, FileCloser>& File() { return State().file; }

@@ -10,6 +10,7 @@
 #include "kit/runtime/DeviceUtility.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessState.h"
 #include "platform/net/WebClient.h"
 
 namespace ZephyrGM {
@@ -18,6 +19,7 @@ namespace {
 
 GmSettings& Current() {
     static GmSettings settings;
+    static platform::ResetEntry reset([] { settings = GmSettings{}; });
     return settings;
 }
 

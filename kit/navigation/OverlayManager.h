@@ -6,6 +6,7 @@
 #include "kit/navigation/ContentManagerBase.h"
 #include "kit/navigation/OverlayParams.h"
 #include "kit/navigation/OverlayView.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrNavigation {
 
@@ -14,8 +15,8 @@ class OverlayManager : public ContentManagerBase {
 public:
     // Raised by every overlay manager when an overlay has finished opening / has closed
     // (content type); the game's trace listens here.
-    static inline platform::Event<std::string> OverlayOpened;
-    static inline platform::Event<std::string> OverlayClosed;
+    static inline platform::StaticEvent<std::string> OverlayOpened;
+    static inline platform::StaticEvent<std::string> OverlayClosed;
 
     OverlayView* PreviousOverlayView() const { return _previousOverlayView.Get(); }
     // Throws ZephyrUtils::InvalidCastError when the active view is of another kind.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrUtils {
 
@@ -176,6 +177,7 @@ std::string UnquoteOsReleaseValue(std::string_view value) {
 
 std::string& ApplicationIdStorage() {
     static std::string applicationId(DeviceUtility::DefaultApplicationId);
+    static platform::ResetEntry reset([] { applicationId = DeviceUtility::DefaultApplicationId; });
     return applicationId;
 }
 

@@ -8,6 +8,7 @@
 #include "kit/runtime/ZepLog.h"
 #include "kit/stats/BaseStat.h"
 #include "kit/stats/StatKinds.h"
+#include "platform/core/ProcessState.h"
 #include "platform/routines/Routine.h"
 
 namespace Plugins::KorStats {
@@ -58,6 +59,7 @@ private:
     static platform::Routine SavePlayerStatsCoroutine(float waitTime);
 
     static inline std::shared_ptr<StatTable> _stats;
+    static inline platform::ResetEntry _reset{[] { _stats.reset(); }};
 };
 
 }  // namespace Plugins::KorStats

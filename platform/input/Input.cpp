@@ -1,3 +1,4 @@
+#include "platform/core/ProcessState.h"
 #include "platform/input/Input.h"
 
 #include <map>
@@ -163,22 +164,22 @@ bool Input::GetKeyDown(KeyCode key) {
 }
 
 Event<const PointerSample&>& Input::PointerProcessed() {
-    static Event<const PointerSample&> e;
+    static StaticEvent<const PointerSample&> e;
     return e;
 }
 
 Event<KeyCode>& Input::KeyDown() {
-    static Event<KeyCode> e;
+    static StaticEvent<KeyCode> e;
     return e;
 }
 
 Event<KeyCode>& Input::KeyUp() {
-    static Event<KeyCode> e;
+    static StaticEvent<KeyCode> e;
     return e;
 }
 
 Event<>& Input::BackButtonPressed() {
-    static Event<> e;
+    static StaticEvent<> e;
     return e;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/core/ProcessState.h"
 #include "platform/net/WebClient.h"
 
 #include <curl/curl.h>
@@ -95,6 +96,8 @@ WebClient::~WebClient() {
 
 WebClient& WebClient::Default() {
     static WebClient client;
+    // Settings trust a CA bundle for the whole process; a fresh start trusts the system store.
+    static ResetEntry reset([] { client.SetCaBundlePath(""); });
     return client;
 }
 
