@@ -44,15 +44,10 @@ class InputTest : public CharacterTest {
 protected:
     void SetUp() override {
         CharacterTest::SetUp();
-        platform::Screen::Reset();
         platform::Screen::SetSize(1080, 1920);
         platform::Screen::SetDpi(400);
         input = &Game::Scripts::Helpers::CreateInputCatcher();
         engine->RunFrame(1.0f / 60);
-    }
-    void TearDown() override {
-        platform::Screen::Reset();
-        CharacterTest::TearDown();
     }
     static PointerEventData Data(Vector2 press, Vector2 position, Vector2 delta = {}) {
         PointerEventData d;
@@ -187,7 +182,6 @@ TEST_F(InputTest, WithMultiTouchOffASecondFingerNeitherReleasesNorMovesTheDrag) 
     send(PointerPhase::Up, {560, 600}, 0);
     EXPECT_EQ(log.pointerUps, 1);
     EXPECT_EQ(log.dragEnds, 1);
-    platform::Application::Reset();
 }
 
 // --- The player's steering

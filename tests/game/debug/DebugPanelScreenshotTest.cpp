@@ -31,10 +31,6 @@ TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
     std::string pattern = (fs::temp_directory_path() / "inkstride-debugshot-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(pattern.data()));
     const fs::path dir = pattern;
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    platform::Application::Reset();
-    platform::Screen::Reset();
     platform::Prefs::Open((dir / "data").string());
     ZephyrGM::SetOffline(true);
     {
@@ -77,10 +73,6 @@ TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
         EXPECT_TRUE(renderer.CaptureScreenshot((shots / "debug-panel-over-game.png").string()));
         platform::DebugOptionsRegistry::Clear();
     }
-    ZephyrGM::SetOffline(false);
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    platform::Application::Reset();
     platform::Prefs::Close();
     std::error_code ec;
     fs::remove_all(dir, ec);

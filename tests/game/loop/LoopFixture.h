@@ -50,9 +50,6 @@ protected:
         platform::Prefs::Open(_dir.Path());
         _engine = std::make_unique<platform::Engine>();
         platform::Random::Seed(7);
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        Game::Scripts::GameLoopHooks::Reset();
-        Game::Scripts::TutorialHooks::Reset();
         _tracePath = _dir.Path() + "/trace.jsonl";
         game::Trace::Open(_tracePath);
         tuning = game::LoadGameContent(game::DefaultTuningPath());

@@ -43,9 +43,6 @@ class MainSceneRun : public ::testing::Test {
 protected:
     void SetUp() override {
         _dir = TempDir("scene");
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        platform::Application::Reset();
         platform::Prefs::Open((_dir / "data").string());
         _engine = std::make_unique<platform::Engine>();
         _trace = (_dir / "t.jsonl").string();
@@ -55,10 +52,6 @@ protected:
     void TearDown() override {
         game::Trace::Close();
         _engine.reset();
-        ZephyrGM::SetOffline(false);
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        platform::Application::Reset();
         platform::Prefs::Close();
         std::error_code ec;
         fs::remove_all(_dir, ec);

@@ -118,7 +118,6 @@ TEST(Input, WithMultiTouchOffOnlyTheFirstFingerIsTrackedUntilItLifts) {
     send(PointerPhase::Down, 0);
     send(PointerPhase::Down, 1);
     EXPECT_EQ(Input::touchCount(), 2);
-    Application::Reset();
 }
 
 TEST(Input, AFingerHeldWhenMultiTouchGoesOffIsAdoptedAndTheOthersAreDropped) {
@@ -131,5 +130,4 @@ TEST(Input, AFingerHeldWhenMultiTouchGoesOffIsAdoptedAndTheOthersAreDropped) {
     engine.RunFrame(1.0f / 60);
     EXPECT_EQ(Input::PointerPosition(3), (Vector2{6, 6}));
     EXPECT_FALSE(Input::GetMouseButton(4));
-    Application::Reset();
 }

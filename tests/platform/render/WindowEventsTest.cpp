@@ -18,12 +18,10 @@ namespace {
 class WindowEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
         window = std::make_unique<Window>(WindowOptions{RenderMode::Headless, 400, 800});
         window->SetPointerSink([this](const PointerSample& p) { pointers.push_back(p); });
         window->SetKeySink([this](const KeySample& k) { keys.push_back(k); });
     }
-    void TearDown() override { Screen::Reset(); }
     void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
         SDL_Event e{};
         e.type = type;
