@@ -15,8 +15,12 @@ add_library(inkstride_bullet INTERFACE)
 target_include_directories(inkstride_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
 target_link_libraries(inkstride_bullet INTERFACE ${BULLET_LIBRARIES})
 
+# One stb for everything: Debian's libstb (image reader and writer, truetype, rectangle packer),
+# which Debian's libimgui.a needs as well.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 add_library(inkstride_stb INTERFACE)
-target_include_directories(inkstride_stb SYSTEM INTERFACE /usr/include/stb)
+target_include_directories(inkstride_stb SYSTEM INTERFACE ${STB_INCLUDE_DIRS})
+target_link_libraries(inkstride_stb INTERFACE PkgConfig::STB)
 
 add_library(inkstride_sdl INTERFACE)
 if(TARGET SDL2::SDL2)

@@ -11,13 +11,8 @@ if(INKSTRIDE_SANITIZE)
   target_link_options(inkstride_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Folders named in INKSTRIDE_SKIP (a ;-list of paths relative to the source root) are left out,
-# for working on one subsystem while another is half-written.
-set(INKSTRIDE_SKIP "" CACHE STRING "Source folders to leave out of the build")
-
 function(inkstride_add_dir dir)
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-  if(NOT rel IN_LIST INKSTRIDE_SKIP AND EXISTS ${dir}/CMakeLists.txt)
+  if(EXISTS ${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()
 endfunction()

@@ -7,9 +7,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "game/autoplay/AutoplayDriver.h"
-#include "game/autoplay/PaintingAutoplay.h"
-#include "game/characters/InputController.h"
 #include "game/config/Tuning.h"
 #include "game/loop/InGameController.h"
 #include "game/scene/GameComponents.h"
@@ -19,7 +16,6 @@
 #include "kit/analytics/ZepFacebookController.h"
 #include "kit/backend/BackendStartup.h"
 #include "kit/debug/ZepDebugActions.h"
-#include "kit/navigation/CommonUiController.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Screenshots.h"
@@ -93,20 +89,11 @@ bool Application::BuildGame() {
         // Start-up steps of the kit's services that run before the scene's own.
         ZephyrFacebook::ZepFacebookController::OnStartup();
         SROptions::OnStartup();
-        game::BuildMainScene(tuning);
-        ZephyrNavigation::CommonUiController::Initialize();
+        game::BuildGame(tuning, _options.autoplay);
     } catch (const std::exception& e) {
         // Malformed content stops the game before anything is shown.
         platform::Log::Error(e.what());
         return false;
-    }
-    Game::Scripts::Helpers::CreateInputCatcher();
-    if (_options.autoplay) {
-        auto& driver = game::AddAutoplayDriver();
-        // Painting ends with the painting autoplay's run; the skin reveal ends the preparing phase.
-        driver.CompletesPainting = false;
-        driver.CompletesPreparingToRun = false;
-        game::AddPaintingAutoplay();
     }
     _report = std::make_unique<PlayReport>();
     _levelEnded = _report->LevelFinished.Subscribe([this] {

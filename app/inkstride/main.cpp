@@ -1,6 +1,6 @@
 #include "app/inkstride/Application.h"
 #include "app/inkstride/Options.h"
-#include "platform/render/demo/RenderDemo.h"
+#include "platform/renderdemo/RenderDemo.h"
 
 int main(int argc, char** argv) {
     int exitCode = 0;

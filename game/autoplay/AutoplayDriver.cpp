@@ -1,5 +1,6 @@
 #include "game/autoplay/AutoplayDriver.h"
 
+#include "game/autoplay/PaintingAutoplay.h"
 #include "game/autoplay/ScreensAutoplay.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include "game/characters/PlayerBehaviour.h"
 #include "game/characters/RaceLevel.h"
 #include "game/loop/VyxLevelBehaviour.h"
+#include "game/painting/PaintedTextureBehaviour.h"
+#include "game/screens/RunnerElement.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Engine.h"
@@ -19,6 +22,7 @@
 namespace game {
 
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
+using CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
@@ -42,25 +46,41 @@ void AutoplayDriver::OnFrame() {
     if (_phase != phase) {
         _phase = phase;
         _phaseTime = 0;
+        _standsIn = !SceneOwns(phase);
     } else {
         _phaseTime += dt;
     }
     switch (phase) {
-        case GamePhaseType::Painting:
-            if (CompletesPainting && _phaseTime >= PaintingSeconds) level->CompleteCurrentGamePhase();
-            break;
-        case GamePhaseType::PreparingToRun:
-            if (CompletesPreparingToRun && _phaseTime >= PreparingSeconds) level->CompleteCurrentGamePhase();
-            break;
-        case GamePhaseType::CountDown:
-            if (CompletesCountDown && _phaseTime >= CountDownSeconds) level->CompleteCurrentGamePhase();
-            break;
+        case GamePhaseType::Painting: StandIn(*level, PaintingSeconds); break;
+        case GamePhaseType::PreparingToRun: StandIn(*level, PreparingSeconds); break;
+        case GamePhaseType::CountDown: StandIn(*level, CountDownSeconds); break;
         case GamePhaseType::Running: Race(dt); break;
         case GamePhaseType::Finished:
             if (_holding) Release();
             ClaimReward(dt);
             break;
     }
+}
+
+bool AutoplayDriver::SceneOwns(GamePhaseType phase) {
+    platform::Engine* engine = platform::Engine::Current();
+    if (!engine) return false;
+    const platform::Scene& scene = engine->scene();
+    switch (phase) {
+        case GamePhaseType::Painting: return !scene.FindAll<PaintingAutoplay>(true).empty();
+        case GamePhaseType::PreparingToRun: return !scene.FindAll<PaintedTextureBehaviour>(true).empty();
+        case GamePhaseType::CountDown: return !scene.FindAll<Game::Scripts::UI::RunnerElement>(true).empty();
+        // Only a runner reaching the finish ends the race; the game loop takes it from there.
+        case GamePhaseType::Running:
+        case GamePhaseType::Finished: return true;
+    }
+    return true;
+}
+
+void AutoplayDriver::StandIn(VyxLevelBehaviour& level, float seconds) {
+    if (!_standsIn || _phaseTime < seconds) return;
+    _standsIn = false;
+    level.CompleteGamePhase(*_phase);
 }
 
 void AutoplayDriver::ClaimReward(float dt) {
@@ -157,6 +177,12 @@ AutoplayDriver& AddAutoplayDriver() {
         ::Game::Scripts::Helpers::CreateInputCatcher();
     platform::GameObject& go = platform::GameObject::Create("AutoplayDriver");
     return go.AddComponent<AutoplayDriver>();
+}
+
+AutoplayDriver& AddAutoplay() {
+    AutoplayDriver& driver = AddAutoplayDriver();
+    AddPaintingAutoplay();
+    return driver;
 }
 
 }  // namespace game

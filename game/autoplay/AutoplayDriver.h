@@ -13,6 +13,7 @@ class GameObject;
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 class PlayerBehaviour;
+class VyxLevelBehaviour;
 }
 
 namespace game {
@@ -22,13 +23,12 @@ namespace game {
 // press and hold to run, horizontal drags to pick a side of a separator ahead, release and press
 // again to stop steering. All its timing is real time (the race freezes the game clock until the
 // first touch).
+//
+// Each phase before the race has one owner that ends it: the painting autoplay (through the HUD's
+// run button), the player's skin reveal and the HUD countdown. In scenes that lack an owner
+// (benchmarks, tools) the driver stands in for it and ends that phase after the given seconds.
 class AutoplayDriver : public platform::Component {
 public:
-    // FIXME: stand-ins for the owners of these phases (the HUD's run button, the skin reveal, the
-    // HUD countdown); switch each off once its owner is in the scene.
-    bool CompletesPainting = true;
-    bool CompletesPreparingToRun = true;
-    bool CompletesCountDown = true;
     float PaintingSeconds = 1.0f;
     float PreparingSeconds = 1.0f;
     float CountDownSeconds = 3.0f;
@@ -37,6 +37,8 @@ public:
     float FirstPressDelay = 0.3f;
 
     bool IsHolding() const { return _holding; }
+    // Whether the scene has a component that ends `phase`; the driver stands in where it has not.
+    static bool SceneOwns(CpiTemplate::Game::Scripts::Behaviours::GamePhaseType phase);
 
     void OnFrame() override;
     std::string TypeName() const override { return "AutoplayDriver"; }
@@ -51,8 +53,11 @@ private:
     std::optional<float> TargetLane();
     CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour* Player();
 
+    void StandIn(CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour& level, float seconds);
+
     std::optional<CpiTemplate::Game::Scripts::Behaviours::GamePhaseType> _phase;
     float _phaseTime = 0;
+    bool _standsIn = false;
     bool _holding = false;
     bool _dragging = false;
     float _pressX = 0;
@@ -66,5 +71,8 @@ private:
 // Adds the driver on its own object in the current scene; creates the input catcher when the
 // scene has no InputController yet.
 AutoplayDriver& AddAutoplayDriver();
+
+// The whole built-in player of --autoplay: the painting autoplay and the driver.
+AutoplayDriver& AddAutoplay();
 
 }  // namespace game

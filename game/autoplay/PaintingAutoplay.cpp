@@ -203,8 +203,7 @@ platform::Routine PaintingAutoplay::PaintAll() {
         co_yield platform::NextFrame{};
     }
     // No HUD (or nothing painted, so no run button): end the phase as the button would.
-    if (VyxLevelBehaviour* level = Game::Scripts::Painting::CurrentLevel())
-        if (level->GamePhase() == GamePhaseType::Painting) level->CompleteCurrentGamePhase();
+    if (VyxLevelBehaviour* level = Game::Scripts::Painting::CurrentLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
 }
 
 }  // namespace game

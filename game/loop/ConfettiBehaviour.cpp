@@ -1,5 +1,7 @@
 #include "game/loop/ConfettiBehaviour.h"
 
+#include "game/trace/Trace.h"
+
 namespace Game::Scripts::Behaviours {
 
 void ConfettiBehaviour::Launch() {
@@ -27,8 +29,10 @@ platform::Routine ConfettiBehaviour::Sequence() {
             system->Clear();
             system->Play();
         }
+        game::Trace::Write("ConfettiBatch", {{"batch", i}});
     }
     if (_delayAfterSequence > 0.01f) co_yield platform::WaitSeconds{_delayAfterSequence};
+    game::Trace::Write("ConfettiEnded");
     if (LaunchEnd.HasSubscribers()) LaunchEnd.Raise();
 }
 

@@ -4,18 +4,16 @@
 
 namespace Game::Scripts {
 
-void TutorialHooks::Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
+bool TutorialHooks::Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
                          float speedMultiplier) {
-    if (_play) {
-        _play(type, std::move(onComplete), text, speedMultiplier);
-        return;
-    }
+    if (_play) return _play(type, std::move(onComplete), text, speedMultiplier);
     if (_pendingActive) {
         platform::Log::Error("There is a tutorial which is currently running!");
-        return;
+        return false;
     }
     _pendingActive = true;
     _pending = std::move(onComplete);
+    return true;
 }
 
 void TutorialHooks::StopActive() {

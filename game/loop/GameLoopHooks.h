@@ -33,10 +33,11 @@ struct GameLoopHooks {
 // one runs) and StopActive finishes it, so the race still resumes on the player's first touch.
 class TutorialHooks {
 public:
-    using PlayFn = std::function<void(TutorialType, std::function<void()> onComplete, const std::string& text,
+    // Returns whether the hint was accepted; a refused hint never calls its onComplete.
+    using PlayFn = std::function<bool(TutorialType, std::function<void()> onComplete, const std::string& text,
                                       float speedMultiplier)>;
 
-    static void Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
+    static bool Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
                      float speedMultiplier);
     static void StopActive();
     // Whether the stand-in holds a running hint.
@@ -46,7 +47,7 @@ public:
     static void Reset();
 
 private:
-    static inline platform::StaticHook<void(TutorialType, std::function<void()>, const std::string&, float)> _play;
+    static inline platform::StaticHook<bool(TutorialType, std::function<void()>, const std::string&, float)> _play;
     static inline platform::StaticHook<void()> _stopActive;
     static inline platform::StaticHook<void()> _pending;
     static inline platform::StaticValue<bool> _pendingActive{false};

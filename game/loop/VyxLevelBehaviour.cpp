@@ -4,6 +4,7 @@
 
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/CharacterBehaviour.h"
+#include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/loop/GameController.h"
 #include "game/loop/GameLoopHooks.h"
@@ -98,6 +99,29 @@ void VyxLevelBehaviour::CompleteCurrentGamePhase() {
     if (_gamePhase == GamePhaseType::Running) BeginSwerveSlowmo();
 }
 
+bool VyxLevelBehaviour::CompleteGamePhase(GamePhaseType phase) {
+    if (phase != _gamePhase) {
+        RefuseCompletion(phase, "it is not the current phase");
+        return false;
+    }
+    if (phase == GamePhaseType::Running) {
+        RefuseCompletion(phase, "the race ends only when a runner reaches the finish");
+        return false;
+    }
+    CompleteCurrentGamePhase();
+    return true;
+}
+
+void VyxLevelBehaviour::RefuseCompletion(GamePhaseType phase, const char* reason) {
+    const unsigned bit = 1u << static_cast<unsigned>(phase);
+    if (_refusalsLogged & bit) return;
+    _refusalsLogged |= bit;
+    platform::Log::Warning("VyxLevelBehaviour: ignoring a completion of " + std::string(GamePhaseName(phase)) + " during " +
+                           std::string(GamePhaseName(_gamePhase)) + ": " + reason);
+    game::Trace::Write("PhaseCompletionIgnored",
+                       {{"phase", std::string(GamePhaseName(phase))}, {"current", std::string(GamePhaseName(_gamePhase))}});
+}
+
 void VyxLevelBehaviour::BeginSwerveSlowmo() {
     _slowmoTweener.Kill();
     _slowmoTweener = platform::DOVirtual::Float(_initialTimeScale, 0.5f, 1.0f, [](float v) { Time::SetTimeScale(v); })
@@ -105,15 +129,21 @@ void VyxLevelBehaviour::BeginSwerveSlowmo() {
                          .SetUpdate(true)
                          .OnComplete([] { Time::SetTimeScale(0); });
     platform::Ref<VyxLevelBehaviour> self = this;
-    ::Game::Scripts::TutorialHooks::Play(
+    const bool shown = ::Game::Scripts::TutorialHooks::Play(
         ::Game::Scripts::TutorialType::Drag,
         [self] {
             if (VyxLevelBehaviour* level = self.Get()) level->EndSwerveSlowmo();
         },
         "Swerve to Start", 1.0f);
+    // Without the hint (another one still runs) the player's first touch resumes the race itself.
+    if (!shown)
+        _firstTouch = ::Game::Scripts::Helpers::InputController::PointerDown.Subscribe([self](platform::Vector2) {
+            if (VyxLevelBehaviour* level = self.Get()) level->EndSwerveSlowmo();
+        });
 }
 
 void VyxLevelBehaviour::EndSwerveSlowmo() {
+    _firstTouch.Disconnect();
     _slowmoTweener.Kill(false);
     _restoreTweener.Kill();
     _restoreTweener = platform::DOVirtual::Float(0.5f, _initialTimeScale, 0.5f, [](float v) { Time::SetTimeScale(v); })

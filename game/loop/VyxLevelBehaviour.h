@@ -43,8 +43,13 @@ public:
     std::vector<MiniGameType> MiniGameTypes;
 
     void Initialize(std::function<void()> onInitialized) override;
-    // Advances the phase by one step (Finished wraps to Painting).
+    // Advances the phase by one step (Finished wraps to Painting), whatever the phase is.
     void CompleteCurrentGamePhase();
+    // What each phase's owner calls: completes `phase` only while it is the current one, so a
+    // late or repeated completion never ends the next phase. A refused call is logged once per
+    // phase and level. Running is not completed here: it ends only when a runner reaches the
+    // finish. True when the phase advanced.
+    bool CompleteGamePhase(GamePhaseType phase);
     // A runner entered the finish trigger; only the first one counts.
     void OnSomeoneReachedFinish(CharacterBehaviour* characterBehaviour);
     void Complete(bool isSuccess, float delayTime) override;
@@ -66,6 +71,7 @@ private:
     void SetGamePhase(GamePhaseType phase);
     void BeginSwerveSlowmo();
     void EndSwerveSlowmo();
+    void RefuseCompletion(GamePhaseType phase, const char* reason);
 
     GamePhaseType _gamePhase = GamePhaseType::Finished;
     platform::Ref<platform::GameObject> _playerSpawnPoint;
@@ -76,6 +82,10 @@ private:
     float _initialTimeScale = 1;
     platform::Tween _slowmoTweener;
     platform::Tween _restoreTweener;
+    // Phases whose refused completion has been logged (bit per phase).
+    unsigned _refusalsLogged = 0;
+    // Ends the slow motion at the player's first touch when the swerve hint was refused.
+    platform::ScopedConnection _firstTouch;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -113,10 +113,12 @@ void PaintedTextureBehaviour::StartReveal() {
             std::nullopt, false, true);
         ++slot;
     }
+    // The level that asked for the reveal is the one whose preparing phase ends.
+    platform::Ref<VyxLevelBehaviour> level = ::Game::Scripts::Painting::CurrentLevel();
     CoroutineController::DoAfterGivenTime(
         static_cast<float>(slot) * RevealInterval + CountdownDelayAfterLastReveal,
-        [] {
-            if (VyxLevelBehaviour* level = ::Game::Scripts::Painting::CurrentLevel()) level->CompleteCurrentGamePhase();
+        [level] {
+            if (VyxLevelBehaviour* current = level.Get()) current->CompleteGamePhase(GamePhaseType::PreparingToRun);
         },
         std::nullopt, false, true);
 }

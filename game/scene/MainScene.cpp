@@ -1,6 +1,9 @@
 #include "game/scene/MainScene.h"
 
+#include "game/autoplay/AutoplayDriver.h"
+#include "game/characters/InputController.h"
 #include "game/painting/PaintingScene.h"
+#include "kit/navigation/CommonUiController.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -257,6 +260,14 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     inGameObject.AddComponent<Game::Scripts::Controllers::InGameController>()._levelList = tuning.levels;
     scene.controllers = &controllers;
     controllers.SetActive(true);
+    return scene;
+}
+
+MainScene BuildGame(const Tuning& tuning, bool autoplay) {
+    MainScene scene = BuildMainScene(tuning);
+    ZephyrNavigation::CommonUiController::Initialize();
+    Game::Scripts::Helpers::CreateInputCatcher();
+    if (autoplay) AddAutoplay();
     return scene;
 }
 

@@ -52,4 +52,8 @@ struct MainScene {
 // controller is wanted, the backend settings applied.
 MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options = {});
 
+// The game as the program starts it: the main scene, the common screens' handlers, the touch
+// input catcher and, with `autoplay`, the built-in player.
+MainScene BuildGame(const Tuning& tuning, bool autoplay);
+
 }  // namespace game

@@ -66,7 +66,7 @@ void PaintingElement::OnDestroyed() {
 }
 
 void PaintingElement::OnRunButtonClicked() {
-    if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteCurrentGamePhase();
+    if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
 }
 
 void PaintingElement::UpdateValues() {

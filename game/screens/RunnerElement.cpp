@@ -78,7 +78,7 @@ void RunnerElement::Tick() {
     _countdownCurrentValue = v - 1;
     if (v == 1) {
         if (text) text->SetText("GO!");
-        if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteCurrentGamePhase();
+        if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteGamePhase(GamePhaseType::CountDown);
     } else if (_countdownCurrentValue <= 0) {
         if (text) text->gameObject().SetActive(false);
     } else if (text) {

@@ -22,7 +22,8 @@ void TutorialController::OnCreate() {
     platform::Ref<TutorialController> self = this;
     TutorialHooks::Install(
         [self](TutorialType type, std::function<void()> onComplete, const std::string& text, float speed) {
-            if (auto* controller = self.Get()) controller->Play(type, std::move(onComplete), text, speed);
+            auto* controller = self.Get();
+            return controller && controller->Play(type, std::move(onComplete), text, speed);
         },
         [self] {
             if (auto* controller = self.Get()) controller->StopActiveTutorial();
@@ -33,17 +34,17 @@ void TutorialController::OnDestroyed() {
     if (Instance() == this) TutorialHooks::Install({}, {});
 }
 
-void TutorialController::Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
+bool TutorialController::Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
                               float speedMultiplier) {
     if (_activeTutorial.Get()) {
         platform::Log::Error("There is a tutorial which is currently running!");
-        return;
+        return false;
     }
     const auto* entry = _tutorialDictionary.Find(type);
     TutorialBase* hint = entry ? entry->Get() : nullptr;
     if (!hint) {
         platform::Log::Error(std::string("There is not a tutorial with type: ") + TutorialTypeName(type));
-        return;
+        return false;
     }
     _activeTutorial = hint;
     const uint64_t play = ++_playCount;
@@ -60,6 +61,7 @@ void TutorialController::Play(TutorialType type, std::function<void()> onComplet
             if (onComplete) onComplete();
         },
         text, speedMultiplier);
+    return true;
 }
 
 void TutorialController::StopActiveTutorial() {

@@ -27,7 +27,8 @@ public:
     TutorialDictionary _tutorialDictionary;
 
     TutorialBase* ActiveTutorial() const { return _activeTutorial.Get(); }
-    void Play(TutorialType type, std::function<void()> onComplete, const std::string& text, float speedMultiplier);
+    // False when refused (another hint runs, or none of that type): onComplete never runs then.
+    bool Play(TutorialType type, std::function<void()> onComplete, const std::string& text, float speedMultiplier);
     void StopActiveTutorial();
 
     void OnCreate() override;

@@ -42,7 +42,8 @@ void PopupManager::Register(std::shared_ptr<PopupParams> p) {
         Log.Error("Content Params could NOT be found!");
         return;
     }
-    Log.Debug("REGISTER POPUP: " + ZephyrUtils::QualifiedTypeName(typeid(*p)));
+    const PopupParams& params = *p;
+    Log.Debug("REGISTER POPUP: " + ZephyrUtils::QualifiedTypeName(typeid(params)));
     ViewInfo entry = ViewInfo::CreateOpenInfo(p);
     if (_noDuplicateList.Contains(p->ContentType()) &&
         (CompareActiveContentType(p->ContentType()) || _waitStackQueue.CheckIfExists(entry))) {
@@ -64,7 +65,8 @@ bool PopupManager::Restore(const std::string& contentType, std::any restoreArgs)
         Log.Error("ATTEMPTED TO RESTORE A POPUP NEVER OPENED BEFORE! THIS IS NOT ALLOWED!");
         return false;
     }
-    Log.Debug("REGISTER POPUP FOR RESTORE: " + ZephyrUtils::QualifiedTypeName(typeid(*entry.Params)));
+    const PopupParams& params = *entry.Params;
+    Log.Debug("REGISTER POPUP FOR RESTORE: " + ZephyrUtils::QualifiedTypeName(typeid(params)));
     IncomingPopupScreen.Raise();
     _waitStackQueue.Push(std::move(entry));
     StartOpenFromQueue(false);

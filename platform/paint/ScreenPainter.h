@@ -7,7 +7,7 @@
 #include "platform/core/Object.h"
 #include "platform/input/InputEvents.h"
 #include "platform/paint/Brush.h"
-#include "platform/physics/Ray.h"
+#include "platform/math/Ray.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
-#include "platform/physics/Ray.h"
+#include "platform/math/Ray.h"
 #include "platform/scene/Layers.h"
 
 namespace platform {

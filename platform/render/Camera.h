@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/math/Math.h"
-#include "platform/render/Ray.h"
+#include "platform/math/Ray.h"
 #include "platform/render/RenderRegistry.h"
 #include "platform/scene/Component.h"
 

@@ -6,23 +6,27 @@
 
 namespace platform {
 
-RoutineIdentity RoutineIdentity::FromSignature(std::string_view sig) {
-    // "R ns::Class::Name(args)" -> declaring type "Class", name "Name". Lambdas ("...::<lambda(...)>")
-    // and free functions have no declaring class.
-    if (sig.find("<lambda") != std::string_view::npos || sig.find("{lambda") != std::string_view::npos) {
-        return {"", "lambda"};
-    }
-    size_t paren = sig.find('(');
-    std::string_view head = sig.substr(0, paren);
-    size_t space = head.rfind(' ');
-    std::string_view qualified = space == std::string_view::npos ? head : head.substr(space + 1);
-    size_t last = qualified.rfind("::");
+RoutineIdentity RoutineIdentity::FromSignature(std::string_view signature) {
+    // "R ns::Class::Name(args)" -> declaring type "Class", name "Name". Lambdas and free functions
+    // have no declaring class. GCC writes lambdas "<lambda(...)>" and anonymous namespaces
+    // "{anonymous}"; clang writes "(anonymous class)::operator()" and "(anonymous namespace)".
+    for (std::string_view lambda : {"<lambda", "{lambda", "(lambda", "(anonymous class)"})
+        if (signature.find(lambda) != std::string_view::npos) return {"", "lambda"};
+    std::string sig(signature);
+    constexpr std::string_view ClangAnonymous = "(anonymous namespace)";
+    for (size_t at; (at = sig.find(ClangAnonymous)) != std::string::npos;)
+        sig.replace(at, ClangAnonymous.size(), "{anonymous}");
+
+    const std::string_view head = std::string_view(sig).substr(0, sig.find('('));
+    const size_t space = head.rfind(' ');
+    const std::string_view qualified = space == std::string_view::npos ? head : head.substr(space + 1);
+    const size_t last = qualified.rfind("::");
     if (last == std::string_view::npos) return {"", std::string(qualified)};
-    std::string_view name = qualified.substr(last + 2);
-    std::string_view owner = qualified.substr(0, last);
-    size_t prev = owner.rfind("::");
+    const std::string_view name = qualified.substr(last + 2);
+    const std::string_view owner = qualified.substr(0, last);
+    const size_t prev = owner.rfind("::");
     std::string_view type = prev == std::string_view::npos ? owner : owner.substr(prev + 2);
-    if (type == "{anonymous}" || type == "(anonymous namespace)") type = {};
+    if (type == "{anonymous}") type = {};
     return {std::string(type), std::string(name)};
 }
 

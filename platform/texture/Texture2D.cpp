@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/texture/StbImpl.h"
+#include <stb_image.h>
+#include <stb_image_write.h>
 
 namespace platform {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/loop/GameController.h"
@@ -150,6 +151,27 @@ TEST_F(GameLoop, GameOverPanelOpensOneRealAndOneGameSecondAfterTheFinish) {
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened[0].first, "GameOverPanel");
     EXPECT_NEAR(opened[0].second - finishedAt, 2.0 + platform::Time::fixedDeltaTime(), 0.04);
+}
+
+// Without the HUD and the painting nothing in the scene ends the phases before the race, so the
+// built-in player ends each of them once, after its own wait.
+TEST_F(GameLoop, WithoutPhaseOwnersTheAutoplayDriverStandsInForEachOnce) {
+    Build();
+    StartGame();
+    auto& driver = game::AddAutoplayDriver();
+    EXPECT_FALSE(game::AutoplayDriver::SceneOwns(GamePhaseType::Painting));
+    EXPECT_FALSE(game::AutoplayDriver::SceneOwns(GamePhaseType::CountDown));
+    EXPECT_TRUE(game::AutoplayDriver::SceneOwns(GamePhaseType::Running));
+    std::vector<std::pair<GamePhaseType, double>> phases;
+    platform::ScopedConnection watch = CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour::OnGamePhaseChanged.Subscribe(
+        [&](GamePhaseType p) { phases.emplace_back(p, platform::Time::unscaledTime()); });
+    const double start = platform::Time::unscaledTime();
+    engine().RunFor(driver.PaintingSeconds + driver.PreparingSeconds + driver.CountDownSeconds + 0.2f);
+    ASSERT_EQ(phases.size(), 3u);
+    EXPECT_EQ(phases[2].first, GamePhaseType::Running);
+    EXPECT_NEAR(phases[0].second - start, driver.PaintingSeconds, 0.05);
+    EXPECT_NEAR(phases[2].second - phases[1].second, driver.CountDownSeconds, 0.05);
+    EXPECT_TRUE(Events("PhaseCompletionIgnored").empty());
 }
 
 TEST_F(GameLoop, EarnedCoinsStayWithinTheirRange) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "game/characters/BotBehaviour.h"
+#include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/loop/ConfettiBehaviour.h"
 #include "game/loop/GameController.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/time/Time.h"
 #include "tests/game/loop/LoopFixture.h"
@@ -141,6 +143,7 @@ TEST_F(RaceLevel, SwerveHintIsAskedForWithItsText) {
         [&](Game::Scripts::TutorialType type, std::function<void()> done, const std::string& text, float speed) {
             asked.push_back(std::to_string(static_cast<int>(type)) + " " + text + " " + std::to_string(speed));
             finish = std::move(done);
+            return true;
         },
         [] {});
     AdvanceTo(GamePhaseType::Running);
@@ -150,6 +153,45 @@ TEST_F(RaceLevel, SwerveHintIsAskedForWithItsText) {
     finish();
     engine().RunFor(0.55f);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(RaceLevel, ARefusedSwerveHintStillResumesAtThePlayersFirstTouch) {
+    TutorialHooks::Install([](Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) { return false; },
+                           [] {});
+    AdvanceTo(GamePhaseType::Running);
+    engine().RunFor(1.5f);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    Game::Scripts::Helpers::InputController::PointerDown.Raise({500, 500});
+    engine().RunFor(0.55f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    // Later touches of the race leave the restored scale alone.
+    Game::Scripts::Helpers::InputController::PointerDown.Raise({500, 500});
+    engine().RunFrame(1.0f / 60);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+// Each owner names the phase it ends: a late or repeated completion must not end the next one.
+TEST_F(RaceLevel, ANamedCompletionEndsOnlyTheCurrentPhaseAndNeverTheRace) {
+    platform::LogCapture log;
+    EXPECT_TRUE(Level()->CompleteGamePhase(GamePhaseType::Painting));
+    EXPECT_FALSE(Level()->CompleteGamePhase(GamePhaseType::Painting));  // a second press of run
+    EXPECT_TRUE(Level()->CompleteGamePhase(GamePhaseType::PreparingToRun));
+    EXPECT_TRUE(Level()->CompleteGamePhase(GamePhaseType::CountDown));
+    // The countdown's second owner arriving late, twice.
+    EXPECT_FALSE(Level()->CompleteGamePhase(GamePhaseType::CountDown));
+    EXPECT_FALSE(Level()->CompleteGamePhase(GamePhaseType::CountDown));
+    EXPECT_FALSE(Level()->CompleteGamePhase(GamePhaseType::Running));
+    EXPECT_FALSE(Level()->CompleteGamePhase(GamePhaseType::Finished));
+    EXPECT_EQ(Level()->GamePhase(), GamePhaseType::Running);
+    EXPECT_EQ(phases, (std::vector<GamePhaseType>{GamePhaseType::PreparingToRun, GamePhaseType::CountDown,
+                                                  GamePhaseType::Running}));
+    EXPECT_EQ(log.Count("ignoring a completion of CountDown during Running"), 1u);
+    EXPECT_EQ(log.Count("ignoring a completion of Painting during PreparingToRun"), 1u);
+    EXPECT_EQ(log.Count("ignoring a completion of Running during Running: the race ends only when a runner reaches the finish"), 1u);
+    EXPECT_EQ(Events("PhaseCompletionIgnored").size(), 4u);
+    // The finish still ends the race.
+    Level()->OnSomeoneReachedFinish(Player());
+    EXPECT_EQ(Level()->GamePhase(), GamePhaseType::Finished);
 }
 
 // A level built by code: its sections' tags give the mini-games in track order.

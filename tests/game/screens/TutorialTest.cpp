@@ -23,16 +23,16 @@ protected:
 
 TEST_F(TutorialTest, APlayWhileAnotherRunsIsRefusedAndNeverCompletes) {
     int tapDone = 0, dragDone = 0;
-    TutorialHooks::Play(TutorialType::Tap, [&] { ++tapDone; }, "Choose and draw", 1);
+    EXPECT_TRUE(TutorialHooks::Play(TutorialType::Tap, [&] { ++tapDone; }, "Choose and draw", 1));
     platform::LogCapture logs;
-    TutorialHooks::Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1);
+    EXPECT_FALSE(TutorialHooks::Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
     EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, "There is a tutorial which is currently running!"));
     EXPECT_TRUE(Hint(TutorialType::Tap).gameObject().ActiveSelf());
     EXPECT_FALSE(Hint(TutorialType::Drag).gameObject().ActiveSelf());
 
     TutorialHooks::StopActive();
     // Cleared only at the next check: a Play in the same frame is still refused.
-    TutorialHooks::Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1);
+    EXPECT_FALSE(TutorialHooks::Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
     EXPECT_EQ(logs.Count("There is a tutorial which is currently running!"), 2u);
     engine().RunFrame(1 / 60.0f);
     EXPECT_EQ(tapDone, 1);

@@ -15,9 +15,11 @@ class ReportingTest : public ServicesTest {};
 
 TEST_F(ReportingTest, APaymentWithoutPriceAndCurrencySendsNeitherField) {
     StartWithDevServer();
+    // The shared server stores a receipt once: each run of the test brings its own.
+    const std::string receipt = "receipt-" + platform::Prefs::GetString("gmDeviceId");
     std::optional<bool> success;
     std::optional<ZepGm::Parameters> answer;
-    ZepGm::Reporting->Payment(false, "receipt-1", true, std::nullopt, "", [&](bool ok, const std::optional<ZepGm::Parameters>& a) {
+    ZepGm::Reporting->Payment(false, receipt + "-1", true, std::nullopt, "", [&](bool ok, const std::optional<ZepGm::Parameters>& a) {
         success = ok;
         answer = a;
     });
@@ -34,7 +36,7 @@ TEST_F(ReportingTest, APaymentWithoutPriceAndCurrencySendsNeitherField) {
     EXPECT_TRUE(logs->Contains("[ZepGm] : Payment APPROVED!"));
 
     success.reset();
-    ZepGm::Reporting->Payment(true, "receipt-2", false, 0.99, "EUR", [&](bool ok, const auto&) { success = ok; });
+    ZepGm::Reporting->Payment(true, receipt + "-2", false, 0.99, "EUR", [&](bool ok, const auto&) { success = ok; });
     ASSERT_TRUE(RunUntil([&] { return success.has_value(); }));
     auto payments = ServerPlayer()["payments"];
     ASSERT_EQ(payments.size(), 2u);

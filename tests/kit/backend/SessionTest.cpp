@@ -61,7 +61,7 @@ TEST_F(SessionTest, EntriesGoOutAtTheThirtySecondMarksAndTheRestOnTheWayToTheBac
     // Every accepted entry is confirmed by its key.
     auto confirmations = Confirmations();
     ASSERT_EQ(confirmations.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(confirmations[i], lists[i][0]["k"]);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(confirmations[i], lists[i][0]["k"].get<std::string>());
     EXPECT_EQ(Totals()["entries"], 3);
     EXPECT_EQ(Totals()["seconds"], 75);
     EXPECT_EQ(Totals()["confirmed"], 3);

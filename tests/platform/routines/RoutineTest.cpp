@@ -253,3 +253,26 @@ TEST(RoutineTeardown, DestroyingTheEngineWhileNestedAndCustomWaitsArePendingFree
     engine.reset();
     EXPECT_EQ(gate.use_count(), 1);
 }
+
+TEST(RoutineIdentityTest, SignaturesOfBothCompilersGiveTheSameIdentity) {
+    struct Case {
+        const char* signature;
+        const char* declaringType;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"platform::Routine Panel::CloseAndDo(int)", "Panel", "CloseAndDo"},
+        {"platform::Routine ns::Panel::CloseAndDo()", "Panel", "CloseAndDo"},
+        {"platform::Routine {anonymous}::Panel::CloseAndDo()", "Panel", "CloseAndDo"},
+        {"platform::Routine (anonymous namespace)::Panel::CloseAndDo()", "Panel", "CloseAndDo"},
+        {"platform::Routine {anonymous}::Steps(std::vector<int>*)", "", "Steps"},
+        {"platform::Routine (anonymous namespace)::Steps(std::vector<int> *)", "", "Steps"},
+        {"Fixture::TestBody()::<lambda(std::vector<int>*)>", "", "lambda"},
+        {"auto Fixture::TestBody()::(anonymous class)::operator()(std::vector<int> *) const", "", "lambda"},
+    };
+    for (const Case& c : cases) {
+        const platform::RoutineIdentity identity = platform::RoutineIdentity::FromSignature(c.signature);
+        EXPECT_EQ(identity.declaringType, c.declaringType) << c.signature;
+        EXPECT_EQ(identity.name, c.name) << c.signature;
+    }
+}

@@ -27,7 +27,7 @@ class Recorder : public Component,
                  public IDragHandler,
                  public IEndDragHandler {
 public:
-    explicit Recorder(std::vector<std::string>& log, bool drags = true) : _log(log), _drags(drags) {}
+    explicit Recorder(std::vector<std::string>& log) : _log(log) {}
     void OnUiPointerDown(const PointerEventData& d) override { Add("Down", d); }
     void OnUiPointerUp(const PointerEventData& d) override { Add("Up", d); }
     void OnUiPointerClick(const PointerEventData& d) override { Add("Click", d); }
@@ -42,7 +42,6 @@ private:
         last = d;
     }
     std::vector<std::string>& _log;
-    bool _drags;
 };
 
 // Engine on the manual clock, a portrait screen at the reference resolution.

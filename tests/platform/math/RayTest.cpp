@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/physics/Ray.h"
+#include "platform/math/Ray.h"
 
 namespace platform {
 

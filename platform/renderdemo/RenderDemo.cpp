@@ -1,4 +1,4 @@
-#include "platform/render/demo/RenderDemo.h"
+#include "platform/renderdemo/RenderDemo.h"
 
 #include <chrono>
 #include <cmath>

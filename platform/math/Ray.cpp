@@ -1,4 +1,4 @@
-#include "platform/physics/Ray.h"
+#include "platform/math/Ray.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/RenderDevice.h"
-#include "platform/render/demo/RenderDemo.h"
+#include "platform/renderdemo/RenderDemo.h"
 #include "platform/screen/Screen.h"
 #include "platform/texture/Texture2D.h"
 

@@ -1,3 +1,0 @@
-// stb_truetype's implementation, compiled once for the whole program.
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
