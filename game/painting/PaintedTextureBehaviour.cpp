@@ -141,6 +141,7 @@ void PaintedTextureBehaviour::Reveal(BodyPartType bodyPart, SkinPartDataPtr data
 
     game::Trace::Write("SkinRevealed", {{"bodyPart", std::string(BodyPartName(bodyPart))},
                                         {"skinPart", data ? data->Name : std::string("default")}});
+    Revealed.Raise(bodyPart);
 }
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -36,6 +36,9 @@ public:
     static constexpr float CountdownDelayAfterLastReveal = 3.0f;
     static constexpr float SmokeLifetime = 5.0f;
 
+    // Raised as each body part is revealed on the runner.
+    platform::Event<BodyPartType> Revealed;
+
     void ResetSkinPartDataList();
     // Puts the canvas's painting on the runner (when unlocked) and records the result.
     void SetPaintedTexture(PaintableElement* element, ::Game::Scripts::Data::SkinPartDataPtr data);

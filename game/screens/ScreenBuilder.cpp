@@ -231,6 +231,11 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     painting._refreshButton = &refresh;
     painting._runButton->gameObject().SetActive(false);
     refresh.gameObject().SetActive(false);
+    // Settings in the top left corner, drawn as a pause sign.
+    auto& settings = Btn("SettingsButton", paintingObject.transform(), {0, 1}, {110, -110}, {120, 120}, p.panel, "", 40, p.text);
+    for (float x : {-17.0f, 17.0f})
+        ImgObject("Bar", settings.targetGraphic()->transform(), "", p.text, {x, 4}, {20, 56});
+    painting._settingsButton = &settings;
 
     // The race bar, outside the countdown so each shows on its own.
     ProgressBarElement& race = Bar("RaceBar", root.transform(), Top, {0, -260}, {800, 52}, p.go, p, false);

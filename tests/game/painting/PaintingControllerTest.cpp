@@ -87,6 +87,8 @@ TEST_F(InkTest, DabCostsHalfAndMarksPaintedAndAMovedStrokeOnlyItsLength) {
 }
 
 TEST_F(InkTest, InkStopsAtZeroAndAnUpgradeResumesPaintingWithAHundred) {
+    int ranOut = 0;
+    platform::ScopedConnection counting = controller->InkRanOut.Subscribe([&] { ++ranOut; });
     level->CompleteCurrentGamePhase();
     Select(BodyPartType::Head);
     controller->SetInkAmount(3);
@@ -95,9 +97,11 @@ TEST_F(InkTest, InkStopsAtZeroAndAnUpgradeResumesPaintingWithAHundred) {
     Send(PointerPhase::Move, a + platform::Vector2(100, 0));
     EXPECT_EQ(controller->InkAmount(), 0.0f);
     EXPECT_FALSE(controller->Painter()->CanPaint());
+    EXPECT_EQ(ranOut, 1) << "the stroke that spent the last ink";
     Send(PointerPhase::Up, a + platform::Vector2(100, 0));
     controller->SetInkAmount(-5);
     EXPECT_EQ(controller->InkAmount(), 0.0f);
+    EXPECT_EQ(ranOut, 1) << "only painting runs the ink out";
 
     PlayerData::Instance().SetCurrencyAmount(125);
     controller->OnUpgradeButtonClicked();
