@@ -5,10 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kit/backend/BackendStartup.h"
-#include "kit/backend/ZepGm.h"
-#include "kit/backend/ZepGmControllerBase.h"
-#include "platform/app/Application.h"
+#include "platform/core/ProcessState.h"
 #include "platform/prefs/Prefs.h"
 
 namespace scenetest {
@@ -20,22 +17,16 @@ inline std::filesystem::path TempDir(const char* tag) {
     return pattern;
 }
 
-// The process-wide state a run of the game sets up: the backend facade and its start-up gate,
-// the application, and the preferences store (opened in `dataDir`).
+// A run of the game in a fresh process, with its preferences store opened in `dataDir`.
 inline void BeginGameRun(const std::filesystem::path& dataDir) {
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    platform::Application::Reset();
+    platform::ProcessState::ResetAll();
     platform::Prefs::Open(dataDir.string());
 }
 
-// Puts all of it back (call after the engine is gone) and removes `dir`.
+// Leaves a fresh process behind (call after the engine is gone) and removes `dir`.
 inline void EndGameRun(const std::filesystem::path& dir) {
-    ZephyrGM::SetOffline(false);
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    platform::Application::Reset();
     platform::Prefs::Close();
+    platform::ProcessState::ResetAll();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

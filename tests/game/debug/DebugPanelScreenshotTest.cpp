@@ -30,7 +30,6 @@ namespace {
 // picture goes to <build>/screenshots/debug-panel-over-game.png.
 TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
     const fs::path dir = scenetest::TempDir("debugshot");
-    platform::Screen::Reset();
     scenetest::BeginGameRun(dir / "data");
     ZephyrGM::SetOffline(true);
     {

@@ -231,8 +231,6 @@ private:
 class BackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZephyrGM::ZepGm::ResetForNewRun();
-        platform::Application::Reset();
         platform::Application::SetReachabilityOverride(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
         ZephyrLog::ZepLog::IsDebugModeOn = true;
         _dir = MakeTempDir("backend");
@@ -242,10 +240,7 @@ protected:
     }
     void TearDown() override {
         _engine.reset();
-        ZephyrGM::ZepGm::ResetForNewRun();
-        platform::Application::Reset();
         platform::Prefs::Close();
-        ZephyrLog::ZepLog::IsDebugModeOn = false;
         logs.reset();
         std::error_code ec;
         fs::remove_all(_dir, ec);

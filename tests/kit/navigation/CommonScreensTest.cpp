@@ -37,8 +37,6 @@ struct CommonScreensTest : ::testing::Test {
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
         dir = pattern;
         platform::Prefs::Open(dir.string());
-        ZephyrGM::ZepGm::ResetForNewRun();
-        CommonUiController::Reset();
         CommonUiController::Initialize();
         platform::Application::SetUrlOpener([this](const std::string& url) {
             urls.push_back(url);
@@ -63,11 +61,6 @@ struct CommonScreensTest : ::testing::Test {
         engine.RunFrame(Frame);
     }
     ~CommonScreensTest() override {
-        TrackingAuthorizationLink::RequestAuthorization = nullptr;
-        TrackingAuthorizationLink::ExecuteCallback = nullptr;
-        CommonUiController::Reset();
-        ZephyrGM::ZepGm::ResetForNewRun();
-        platform::Application::Reset();
         platform::Prefs::Close();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -16,7 +16,6 @@ namespace {
 class RenderDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
         dir = std::filesystem::temp_directory_path() /
               ("inkstride-render-demo-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -24,7 +23,6 @@ protected:
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
-        Screen::Reset();
     }
     std::filesystem::path dir;
 };
