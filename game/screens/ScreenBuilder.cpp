@@ -224,6 +224,11 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     painting._requiredCoinInkAmountTxt = inkPrice;
     painting._incomeUpgradeLevelTxt = incomeLevel;
     painting._requiredCoinIncomeAmountTxt = incomePrice;
+    // A badge on the income card: what the next level adds to every reward.
+    platform::Transform& incomeFace = painting._incomeButton->targetGraphic()->transform();
+    GameObject& badge = Ui("NextBonus", incomeFace, {1, 1}, {-72, 0}, {136, 60});
+    Img(badge, S("pill"), p.go);
+    painting._incomeNextBonusTxt = &Txt("Amount", badge.transform(), "+100", 38, p.text, {0, 2}, {130, 54});
     painting._doneButton = &Btn("DoneButton", paintingObject.transform(), Bottom, {0, 250}, {300, 150}, p.go, "DONE", 60, p.text);
     painting._runButton = &Btn("RunButton", paintingObject.transform(), Bottom, {0, 520}, {560, 180}, p.go, "RUN!", 88, p.text);
     auto& refresh = Btn("RefreshButton", paintingObject.transform(), Bottom, {0, 250}, {150, 150}, p.accent, "", 40, p.text);

@@ -82,6 +82,7 @@ TEST_F(HudTest, PurchaseButtonsFollowThePriceOfTheNextLevel) {
         EXPECT_EQ(Painting()._requiredCoinInkAmountTxt.Get()->text(), "125");
         EXPECT_EQ(Painting()._requiredCoinIncomeAmountTxt.Get()->text(), "125");
         EXPECT_EQ(Painting()._inkUpgradeLevelTxt.Get()->text(), "Level 1");
+        EXPECT_EQ(Painting()._incomeNextBonusTxt.Get()->text(), "+100");
         EXPECT_EQ(Painting()._upgradeButton.Get()->interactable(), coins >= 125) << coins;
         EXPECT_EQ(Painting()._incomeButton.Get()->interactable(), coins >= 125) << coins;
         panels->Close();
