@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/inkstride/DisplaySettings.h"
+#include "app/inkstride/GameLog.h"
 #include "app/inkstride/Options.h"
 #include "app/inkstride/PlayReport.h"
 #include "platform/debugpanel/DebugPanel.h"
@@ -32,6 +33,8 @@ private:
     void Pace(double frameStart);
 
     Options _options;
+    // First, so it outlives everything that logs while it is torn down.
+    std::unique_ptr<GameLog> _log;
     DisplaySettings _display;
     std::unique_ptr<platform::Engine> _engine;
     std::unique_ptr<platform::Window> _window;

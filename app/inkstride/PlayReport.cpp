@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #include "game/data/PlayerData.h"
+#include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "kit/navigation/Nav.h"
+#include "game/screens/GameOverPanel.h"
 #include "kit/navigation/PanelManager.h"
+#include "platform/render/CameraBrain.h"
 #include "platform/render/Screenshots.h"
 #include "platform/scene/Engine.h"
 #include "platform/time/Time.h"
@@ -32,8 +35,27 @@ double ResidentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Frames to wait after a change before the shot, so blends and pop-ins have settled.
+// Frames to wait after a change before the shot, so pop-ins have settled; and the most to wait
+// beyond that for the screen to be ready.
 constexpr int kSettleFrames = 45;
+constexpr int kMostExtraFrames = 600;
+
+// No fade over the screen and the camera at rest: the scene is shown as it is meant to be seen.
+bool SceneSettled() {
+    using Game::Scripts::Behaviours::Transitions::CrossfadeBehaviour;
+    CrossfadeBehaviour* fade = CrossfadeBehaviour::Instance();
+    if (fade && fade->gameObject().ActiveInHierarchy()) return false;
+    platform::CameraBrain* brain = platform::CameraBrain::Main();
+    return !brain || !brain->IsBlending();
+}
+
+// The game-over screen has popped open and takes the claim: what the player sees before claiming.
+bool GameOverReady() {
+    platform::Engine* engine = platform::Engine::Current();
+    auto* panel = engine ? engine->scene().FindFirst<Game::ZephyrTemplates::UI::GameOverPanel>() : nullptr;
+    platform::Button* claim = panel ? panel->ClaimButton() : nullptr;
+    return claim && claim->IsInteractable() && claim->gameObject().ActiveInHierarchy();
+}
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 double MillisecondsSinceStart() {
@@ -53,23 +75,23 @@ PlayReport::PlayReport() {
     });
     _phase = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType phase) {
         if (phase == GamePhaseType::Painting && !_startupReported) ReportStartup();
+        // Every attempt at a level starts with its painting phase.
+        if (phase == GamePhaseType::Painting) _attempt = ++_attempts[PlayerData::Instance().PlayerLevel()];
         if (phase == GamePhaseType::Running) _raceStart = platform::Time::time();
         if (phase == GamePhaseType::Finished) _raceTime = platform::Time::time() - _raceStart;
-        ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)), kSettleFrames);
+        // The board is shot as soon as it is fully shown: the built-in player picks a canvas soon after.
+        ShootWhen(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)),
+                  phase == GamePhaseType::Painting ? 1 : kSettleFrames, SceneSettled);
     });
     _started = InGameController::GameStarted.Subscribe([this] { OnLevelStarted(); });
     _ended = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
     if (auto* panels = ZephyrNavigation::Nav::Panel())
         _panels = panels->Opening.Subscribe([this](const std::string& type) {
-            if (type == "GameOverPanel") ShootAfter("GameOver", 150);
+            if (type == "GameOverPanel") ShootWhen("GameOver", 1, GameOverReady);
         });
     if (platform::Screenshots::Enabled()) {
-        _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
-            // The render hook of the renderer ran before this one was added, so this frame is drawn.
-            if (_pendingShot.empty() || --_framesToShot > 0) return;
-            platform::Screenshots::Take(_pendingShot);
-            _pendingShot.clear();
-        });
+        // The render hook of the renderer ran before this one was added, so this frame is drawn.
+        _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] { OnFrameDrawn(); });
     }
 }
 
@@ -87,14 +109,23 @@ void PlayReport::ReportStartup() {
     std::fflush(stdout);
 }
 
-void PlayReport::ShootAfter(std::string name, int frames) {
+void PlayReport::ShootWhen(std::string name, int frames, std::function<bool()> ready) {
     if (!platform::Screenshots::Enabled()) return;
     // A shot still waiting is taken now rather than lost.
     if (!_pendingShot.empty()) platform::Screenshots::Take(_pendingShot);
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "L%03d-", PlayerData::Instance().PlayerLevel());
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "L%03d-%d-", PlayerData::Instance().PlayerLevel(), _attempt);
     _pendingShot = prefix + name;
     _framesToShot = frames;
+    _shotReady = std::move(ready);
+}
+
+void PlayReport::OnFrameDrawn() {
+    if (_pendingShot.empty() || --_framesToShot > 0) return;
+    if (_shotReady && !_shotReady() && _framesToShot > -kMostExtraFrames) return;
+    platform::Screenshots::Take(_pendingShot);
+    _pendingShot.clear();
+    _shotReady = nullptr;
 }
 
 void PlayReport::OnLevelStarted() {

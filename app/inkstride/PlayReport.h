@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/core/Event.h"
@@ -8,7 +10,8 @@
 namespace app {
 
 // What a player sees of a run, written down: a screenshot of every phase and screen (when
-// screenshots are on) and one summary line per finished level on stdout.
+// screenshots are on), named by level and attempt ("L001-2-Running.png": level 1, second try),
+// and one summary line per finished level on stdout.
 class PlayReport {
 public:
     PlayReport();
@@ -25,7 +28,10 @@ private:
     void OnLevelStarted();
     void ReportStartup();
     void OnGameEnded(bool success);
-    void ShootAfter(std::string name, int frames);
+    // Shoots `name` once `frames` frames have been drawn and `ready` holds (at the latest a few
+    // seconds later, so a shot is never lost).
+    void ShootWhen(std::string name, int frames, std::function<bool()> ready);
+    void OnFrameDrawn();
 
     platform::ScopedConnection _phase, _started, _ended, _panels;
     platform::ScopedConnection _reachedFinish;
@@ -33,6 +39,9 @@ private:
     uint64_t _firstFrameHook = 0;
     std::string _pendingShot;
     int _framesToShot = 0;
+    std::function<bool()> _shotReady;
+    std::map<int, int> _attempts;  // level attempts seen in this run, by player level
+    int _attempt = 0;
     int _levelsFinished = 0;
     int _playerLevel = 0;
     std::string _levelName;
