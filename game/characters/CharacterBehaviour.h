@@ -106,6 +106,9 @@ public:
     const std::string _hitTag = "Hit";
     const std::string _finishTag = "Finish";
 
+    // The runner's place in the line-up: the player 0, the bots 1, 2, 3 (traces name runners by it).
+    int RunnerIndex = 0;
+
     // Scene data and live values.
     float _rotationThreshold = 100;
     platform::LayerMask _groundLayerMask;
@@ -140,6 +143,7 @@ private:
     void OnSomeoneReachedFinish(CharacterBehaviour* finisher);
     void SetBonusValues();
     void ReleaseTarget();
+    BrickBehaviour* ChooseWall(platform::Transform& section);
     void Move(platform::Vector3 displacement);
 
     static inline uint64_t _raysCast = 0;

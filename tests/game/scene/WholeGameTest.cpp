@@ -51,7 +51,9 @@ const std::vector<testsupport::GameMoment>& BaselineMoments() {
 
 TEST(WholeGame, ThreeLevelsFollowTheLevelCycleAndAWinAdvancesWhileALossReplays) {
     platform::LogCapture quiet;
-    WholeGame game;
+    WholeGameOptions options;
+    options.seed = 3;  // a win, then two losses
+    WholeGame game(options);
     game.Start();
     ASSERT_TRUE(game.PlayLevels(kLevels));
     EXPECT_THAT(Broken(game), IsEmpty());
