@@ -9,6 +9,7 @@
 #include "game/loop/MiniGameType.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/math/Color.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
@@ -108,6 +109,8 @@ public:
 
     // The runner's place in the line-up: the player 0, the bots 1, 2, 3 (traces name runners by it).
     int RunnerIndex = 0;
+    // The runner's body colour (the HUD marks the runner with it).
+    platform::Color BodyColor = platform::Color::white();
 
     // Scene data and live values.
     float _rotationThreshold = 100;

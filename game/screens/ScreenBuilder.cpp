@@ -20,6 +20,7 @@
 #include "game/screens/MovingCoinAnimator.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ProgressBarElement.h"
+#include "game/screens/RacePositionElement.h"
 #include "game/screens/RunnerElement.h"
 #include "game/screens/ScreenAssets.h"
 #include "game/screens/TutorialController.h"
@@ -242,6 +243,18 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     ImgObject("Finish", race.transform(), "flag_finish", Color::white(), {430, 0}, {72, 72});
     ImgObject("Start", race.transform(), "circle", p.primary, {-420, 0}, {44, 44});
     panel._runnerProgressBarElement = &race;
+    // The rivals' markers ride on the bar; the player's place sits under its finish end, clear of
+    // the level and coin pills above.
+    auto& position = race.gameObject().AddComponent<RacePositionElement>();
+    position._trackWidth = 784;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& marker = Ui("RivalMarker" + std::to_string(i), race.transform(), Centre, {-392, 0}, {40, 40});
+        ImgObject("Ring", marker.transform(), "ring", Color::white(), {0, 0}, {48, 48});
+        position._rivalMarkers.emplace_back(&Img(marker, S("circle"), Color::white()));
+    }
+    GameObject& place = Ui("PositionPill", race.transform(), {1, 0.5f}, {-70, -96}, {190, 96});
+    Img(place, S("pill"), p.panel);
+    position._positionText = &Txt("PositionText", place.transform(), "1st", 60, p.accent, {0, 2}, {180, 90});
 
     GameObject& runnerObject = Stretched("RunnerElement", root.transform());
     auto& runner = runnerObject.AddComponent<RunnerElement>();
