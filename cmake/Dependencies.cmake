@@ -38,3 +38,8 @@ target_link_libraries(inkstride_imgui INTERFACE /usr/lib/x86_64-linux-gnu/libimg
 # Debian's cpp-httplib is a compiled library; its pkg-config flags carry the feature defines of
 # its build (OpenSSL among them), so every user compiles the header with them.
 pkg_check_modules(INKSTRIDE_HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
+
+# SDL2_mixer: sound effects and music, mixed by SDL's audio thread.
+find_library(INKSTRIDE_SDL2_MIXER_LIBRARY SDL2_mixer REQUIRED)
+add_library(inkstride_sdl_mixer INTERFACE)
+target_link_libraries(inkstride_sdl_mixer INTERFACE inkstride_sdl ${INKSTRIDE_SDL2_MIXER_LIBRARY})

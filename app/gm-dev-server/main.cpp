@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     std::printf("gm-dev-server: certificate %s\n", server.CertificatePath().c_str());
     std::printf("gm-dev-server: game id %d\n", options.gameId);
     std::printf("gm-dev-server: listening on %s\n", server.BaseUrl().c_str());
+    std::printf("gm-dev-server: dashboard %s\n", server.DashboardUrl().c_str());
     std::fflush(stdout);
 
     int received = 0;

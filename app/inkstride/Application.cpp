@@ -48,6 +48,7 @@ Application::~Application() {
     _debugPanel.reset();
     _renderer.reset();
     _engine.reset();
+    _audio.reset();
     _window.reset();
     platform::Prefs::Close();
 }
@@ -79,6 +80,7 @@ bool Application::Setup() {
 
     if (!_options.screenshotDir.empty()) platform::Screenshots::Enable(_options.screenshotDir);
     if (!OpenDisplay()) return false;
+    OpenAudio();
     if (!StartBackend()) return false;
     return BuildGame();
 }
@@ -93,7 +95,7 @@ bool Application::BuildGame() {
         // Start-up steps of the kit's services that run before the scene's own.
         ZephyrFacebook::ZepFacebookController::OnStartup();
         SROptions::OnStartup();
-        game::BuildGame(tuning, _options.autoplay);
+        game::BuildGame(tuning, _options.autoplay, _audio.get());
     } catch (const std::exception& e) {
         // Malformed content stops the game before anything is shown.
         platform::Log::Error(e.what());
@@ -141,6 +143,19 @@ bool Application::OpenDisplay() {
         return &_uiList;
     });
     return true;
+}
+
+void Application::OpenAudio() {
+    platform::AudioDeviceOptions options;
+    options.open = !_options.headless;
+    // Offscreen runs have no one listening: SDL's dummy driver mixes in silence unless
+    // SDL_AUDIODRIVER asks for another (disk, to hear what was mixed).
+    if (_options.offscreen) options.driver = "dummy";
+    _audio = std::make_unique<platform::AudioDevice>(options);
+    if (_audio->IsOpen())
+        platform::Log::Info("Sound: " + _audio->Driver() + " at " + std::to_string(_audio->Frequency()) + " Hz");
+    else if (options.open)
+        platform::Log::Warning("No sound: " + _audio->Error());
 }
 
 void Application::Pace(double frameStart) {

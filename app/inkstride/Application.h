@@ -6,6 +6,7 @@
 #include "app/inkstride/GameLog.h"
 #include "app/inkstride/Options.h"
 #include "app/inkstride/PlayReport.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/debugpanel/DebugPanel.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiDrawList.h"
@@ -28,6 +29,7 @@ public:
 private:
     bool Setup();
     bool OpenDisplay();
+    void OpenAudio();
     bool StartBackend();
     bool BuildGame();
     void Pace(double frameStart);
@@ -36,6 +38,8 @@ private:
     // First, so it outlives everything that logs while it is torn down.
     std::unique_ptr<GameLog> _log;
     DisplaySettings _display;
+    // Outlives the engine: the scene's sounds play on it until the scene is gone.
+    std::unique_ptr<platform::AudioDevice> _audio;
     std::unique_ptr<platform::Engine> _engine;
     std::unique_ptr<platform::Window> _window;
     std::unique_ptr<platform::Renderer> _renderer;

@@ -2,17 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/data/PlayerData.h"
-#include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
+#include "game/painting/PaintableTriggerBehaviour.h"
+#include "game/painting/PaintedTextureBehaviour.h"
 #include "kit/navigation/Nav.h"
 #include "game/screens/GameOverPanel.h"
 #include "kit/navigation/PanelManager.h"
-#include "platform/render/CameraBrain.h"
 #include "platform/render/Screenshots.h"
 #include "platform/scene/Engine.h"
 #include "platform/time/Time.h"
@@ -35,19 +36,13 @@ double ResidentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Frames to wait after a change before the shot, so pop-ins have settled; and the most to wait
-// beyond that for the screen to be ready.
+// Frames to wait after a change before the shot, so blends and pop-ins have settled.
 constexpr int kSettleFrames = 45;
+constexpr int kRaceShotFrames = 140;
+constexpr int kBoardSettleFrames = 120;
+// The most to wait beyond the frames for a shot's moment.
 constexpr int kMostExtraFrames = 600;
-
-// No fade over the screen and the camera at rest: the scene is shown as it is meant to be seen.
-bool SceneSettled() {
-    using Game::Scripts::Behaviours::Transitions::CrossfadeBehaviour;
-    CrossfadeBehaviour* fade = CrossfadeBehaviour::Instance();
-    if (fade && fade->gameObject().ActiveInHierarchy()) return false;
-    platform::CameraBrain* brain = platform::CameraBrain::Main();
-    return !brain || !brain->IsBlending();
-}
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 // The game-over screen has popped open and takes the claim: what the player sees before claiming.
 bool GameOverReady() {
@@ -56,7 +51,6 @@ bool GameOverReady() {
     platform::Button* claim = panel ? panel->ClaimButton() : nullptr;
     return claim && claim->IsInteractable() && claim->gameObject().ActiveInHierarchy();
 }
-const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 double MillisecondsSinceStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
@@ -79,19 +73,41 @@ PlayReport::PlayReport() {
         if (phase == GamePhaseType::Painting) _attempt = ++_attempts[PlayerData::Instance().PlayerLevel()];
         if (phase == GamePhaseType::Running) _raceStart = platform::Time::time();
         if (phase == GamePhaseType::Finished) _raceTime = platform::Time::time() - _raceStart;
-        // The board is shot as soon as it is fully shown: the built-in player picks a canvas soon after.
-        ShootWhen(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)),
-                  phase == GamePhaseType::Painting ? 1 : kSettleFrames, SceneSettled);
+        // The board fades in and its hint pops up a second in.
+        ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)),
+                   phase == GamePhaseType::Painting ? kBoardSettleFrames : kSettleFrames);
+        // The race under way, past the countdown's "GO!".
+        if (phase == GamePhaseType::Running) ShootAfter("Race", kRaceShotFrames);
     });
+    // The zoomed canvas mid-painting, and the reveal once its label has popped in.
+    _selected = CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Subscribe(
+        [this](CpiTemplate::Game::Scripts::Behaviours::PaintableElement*) {
+            // The board as it was up to this touch, if its own shot is still waiting.
+            TakeWaiting("Painting");
+            ShootAfter("CloseUp", 80);
+        });
     _started = InGameController::GameStarted.Subscribe([this] { OnLevelStarted(); });
     _ended = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
     if (auto* panels = ZephyrNavigation::Nav::Panel())
         _panels = panels->Opening.Subscribe([this](const std::string& type) {
-            if (type == "GameOverPanel") ShootWhen("GameOver", 1, GameOverReady);
+            if (type != "GameOverPanel") return;
+            // The screen as the player meets it, before the claim; then the reward paid in.
+            ShootAfter("GameOver", 1, GameOverReady);
+            ShootAfter("Payout", 200);
         });
     if (platform::Screenshots::Enabled()) {
-        // The render hook of the renderer ran before this one was added, so this frame is drawn.
-        _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] { OnFrameDrawn(); });
+        _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
+            // The render hook of the renderer ran before this one was added, so this frame is drawn.
+            for (auto it = _pendingShots.begin(); it != _pendingShots.end();) {
+                const bool due = --it->frames <= 0 && (!it->ready || it->ready() || it->frames <= -kMostExtraFrames);
+                if (!due) {
+                    ++it;
+                    continue;
+                }
+                platform::Screenshots::Take(it->file);
+                it = _pendingShots.erase(it);
+            }
+        });
     }
 }
 
@@ -109,26 +125,36 @@ void PlayReport::ReportStartup() {
     std::fflush(stdout);
 }
 
-void PlayReport::ShootWhen(std::string name, int frames, std::function<bool()> ready) {
-    if (!platform::Screenshots::Enabled()) return;
-    // A shot still waiting is taken now rather than lost.
-    if (!_pendingShot.empty()) platform::Screenshots::Take(_pendingShot);
+std::string PlayReport::ShotFile(const std::string& name) const {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "L%03d-%d-", PlayerData::Instance().PlayerLevel(), _attempt);
-    _pendingShot = prefix + name;
-    _framesToShot = frames;
-    _shotReady = std::move(ready);
+    return prefix + name;
 }
 
-void PlayReport::OnFrameDrawn() {
-    if (_pendingShot.empty() || --_framesToShot > 0) return;
-    if (_shotReady && !_shotReady() && _framesToShot > -kMostExtraFrames) return;
-    platform::Screenshots::Take(_pendingShot);
-    _pendingShot.clear();
-    _shotReady = nullptr;
+void PlayReport::ShootAfter(std::string name, int frames, std::function<bool()> ready) {
+    if (!platform::Screenshots::Enabled()) return;
+    // A later request for the same shot replaces the waiting one.
+    const std::string file = ShotFile(name);
+    std::erase_if(_pendingShots, [&](const PendingShot& shot) { return shot.file == file; });
+    _pendingShots.push_back({file, frames, std::move(ready)});
+}
+
+void PlayReport::TakeWaiting(const std::string& name) {
+    const std::string file = ShotFile(name);
+    auto it = std::find_if(_pendingShots.begin(), _pendingShots.end(), [&](const PendingShot& shot) { return shot.file == file; });
+    if (it == _pendingShots.end()) return;
+    platform::Screenshots::Take(it->file);
+    _pendingShots.erase(it);
 }
 
 void PlayReport::OnLevelStarted() {
+    // The player's runner exists by the first level: watch its reveals once.
+    using CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour;
+    if (!_revealWatched.Get())
+        if (auto* reveal = platform::Engine::Get().scene().FindFirst<PaintedTextureBehaviour>()) {
+            _revealWatched = reveal;
+            _revealed = reveal->Revealed.Subscribe([this](auto, const auto&, auto) { ShootAfter("Reveal", 40); });
+        }
     _playerLevel = PlayerData::Instance().PlayerLevel();
     _coinsAtStart = PlayerData::Instance().CurrencyAmount();
     auto* controller = InGameController::Instance();

@@ -4,8 +4,15 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Object.h"
+
+namespace CpiTemplate::Game::Scripts::Behaviours {
+class PaintedTextureBehaviour;
+}
 
 namespace app {
 
@@ -28,18 +35,24 @@ private:
     void OnLevelStarted();
     void ReportStartup();
     void OnGameEnded(bool success);
-    // Shoots `name` once `frames` frames have been drawn and `ready` holds (at the latest a few
-    // seconds later, so a shot is never lost).
-    void ShootWhen(std::string name, int frames, std::function<bool()> ready);
-    void OnFrameDrawn();
+    // Shoots `name` once `frames` frames have been drawn and `ready`, if given, holds (at the
+    // latest some seconds later, so a shot is never lost).
+    void ShootAfter(std::string name, int frames, std::function<bool()> ready = {});
+    std::string ShotFile(const std::string& name) const;
+    // Takes a waiting shot now, from the frame last drawn.
+    void TakeWaiting(const std::string& name);
 
-    platform::ScopedConnection _phase, _started, _ended, _panels;
+    platform::ScopedConnection _phase, _started, _ended, _panels, _selected, _revealed;
     platform::ScopedConnection _reachedFinish;
+    platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour> _revealWatched;
     uint64_t _renderHook = 0;
     uint64_t _firstFrameHook = 0;
-    std::string _pendingShot;
-    int _framesToShot = 0;
-    std::function<bool()> _shotReady;
+    struct PendingShot {
+        std::string file;
+        int frames;  // still to wait; below 0 while waiting for `ready`
+        std::function<bool()> ready;
+    };
+    std::vector<PendingShot> _pendingShots;
     std::map<int, int> _attempts;  // level attempts seen in this run, by player level
     int _attempt = 0;
     int _levelsFinished = 0;

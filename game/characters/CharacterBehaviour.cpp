@@ -177,6 +177,10 @@ void CharacterBehaviour::UpdateState(StateType& newState) {
         Drop(_climbExitConnection);
         _climbExitConnection = _climbStateBehaviour->OnExitState.Subscribe([this] { OnExitState(); });
     }
+    // Leaving the climb re-enters running from inside its exit; that state is told once.
+    if (_characterStateBehaviour == _announcedState) return;
+    _announcedState = _characterStateBehaviour;
+    StateEntered.Raise(*_characterStateBehaviour);
 }
 
 void CharacterBehaviour::OnExitState() {
@@ -380,6 +384,7 @@ void CharacterBehaviour::OnHitWall() {
 
 void CharacterBehaviour::OnBricksExplode() {
     if (_currentTarget) Drop(_explodeConnection);
+    WallBroken.Raise();
 }
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -57,6 +57,10 @@ public:
     ICharacterSkin* CharacterSkinBehaviour();
     BrickBehaviour* CurrentTarget() const;
     StateType* CurrentState() const { return _characterStateBehaviour; }
+    // Raised once the runner is in another state than at the last raise.
+    platform::Event<StateType&> StateEntered;
+    // Raised when the brick wall this runner punches bursts.
+    platform::Event<> WallBroken;
     // The player's runner (the bots answer false).
     virtual bool IsPlayer() const { return false; }
     bool IsRunning() const { return _isRunning; }
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<States::RunStateBehaviour> _runStateBehaviour;
     std::unique_ptr<States::HitStateBehaviour> _hitStateBehaviour;
     StateType* _characterStateBehaviour = nullptr;
+    StateType* _announcedState = nullptr;
 
     platform::Ref<BrickBehaviour> _currentTarget;
     platform::Connection _hitConnection;

@@ -25,6 +25,7 @@ std::shared_ptr<StatTable> PlayerData::CreateDefaultStats() {
     table->Add(StatKeys::PlayerLevel, std::make_shared<IntStat>(1, IntMax));
     table->Add(StatKeys::FirstLevelCompleted, std::make_shared<BoolStat>(false));
     table->Add(StatKeys::Vibration, std::make_shared<BoolStat>(true));
+    table->Add(StatKeys::Sound, std::make_shared<BoolStat>(true));
     table->Add(StatKeys::LeaderboardLeagueTypeIndex, std::make_shared<IntStat>(-1, IntMax));
     table->Add(StatKeys::InkAmount, std::make_shared<FloatStat>(350.0f, std::numeric_limits<float>::max()));
     table->Add(StatKeys::InkUpgradeLevel, std::make_shared<IntStat>(1, IntMax));
@@ -46,6 +47,9 @@ bool PlayerData::FirstLevelCompleted() const { return PlayerStats::Get<bool>(Sta
 void PlayerData::SetFirstLevelCompleted(bool value) { PlayerStats::Set<bool>(StatKeys::FirstLevelCompleted, value); }
 bool PlayerData::Vibration() const { return PlayerStats::Get<bool>(StatKeys::Vibration); }
 void PlayerData::SetVibration(bool value) { PlayerStats::Set<bool>(StatKeys::Vibration, value); }
+bool PlayerData::Sound() const { return PlayerStats::Get<bool>(StatKeys::Sound); }
+void PlayerData::SetSound(bool value) { PlayerStats::Set<bool>(StatKeys::Sound, value); }
+bool PlayerData::SoundOrDefault() const { return !PlayerStats::HasStat(StatKeys::Sound) || Sound(); }
 int32_t PlayerData::LeaderboardLeagueIndex() const {
     return PlayerStats::Get<int32_t>(StatKeys::LeaderboardLeagueTypeIndex);
 }

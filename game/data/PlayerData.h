@@ -13,7 +13,7 @@ public:
     static PlayerData& Instance();
     // The registered defaults; after PlayerStats::Initialize(Stats()) the live table.
     static const std::shared_ptr<Plugins::KorStats::StatTable>& Stats();
-    // A fresh table of the nine stats with their first-launch defaults, in registration order.
+    // A fresh table of the ten stats with their first-launch defaults, in registration order.
     static std::shared_ptr<Plugins::KorStats::StatTable> CreateDefaultStats();
 
     int32_t CurrencyAmount() const;
@@ -24,6 +24,11 @@ public:
     void SetFirstLevelCompleted(bool value);
     bool Vibration() const;
     void SetVibration(bool value);
+    // Whether the game plays its effects and music.
+    bool Sound() const;
+    void SetSound(bool value);
+    // The switch, or its default (on) while the stats are not loaded yet.
+    bool SoundOrDefault() const;
     // Stored under "LeaderboardLeagueTypeIndex"; -1 until a league is chosen.
     int32_t LeaderboardLeagueIndex() const;
     void SetLeaderboardLeagueIndex(int32_t value);

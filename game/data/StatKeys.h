@@ -7,6 +7,7 @@ struct StatKeys {
     static constexpr const char* CurrencyAmount = "CurrencyAmount";
     static constexpr const char* PlayerLevel = "PlayerLevel";
     static constexpr const char* Vibration = "Vibration";
+    static constexpr const char* Sound = "Sound";
     static constexpr const char* FirstLevelCompleted = "FirstLevelCompleted";
     static constexpr const char* LeaderboardLeagueTypeIndex = "LeaderboardLeagueTypeIndex";
     static constexpr const char* LeaderboardPosition = "LeaderboardPosition";

@@ -123,6 +123,12 @@ void PaintingController::SetInkAmount(float value) {
     UpdatePainterGate();
 }
 
+void PaintingController::SpendInk(float amount) {
+    const bool hadInk = _inkAmount > 0;
+    SetInkAmount(_inkAmount - amount);
+    if (hadInk && _inkAmount <= 0) InkRanOut.Raise();
+}
+
 void PaintingController::SetCurrentPaintingBodyPart(BodyPartType value) {
     _currentPaintingBodyPart = value;
     if (auto* trigger = _paintableTriggerBehaviour.Get()) trigger->SetEnabled(value == BodyPartType::None);
@@ -377,14 +383,14 @@ void PaintingController::OnPaintingStart(platform::Vector2 position) {
 }
 
 void PaintingController::OnPainting(platform::Vector2 position) {
-    SetInkAmount(_inkAmount - InkPerPixel * (position - _lastPaintingPosition).magnitude());
+    SpendInk(InkPerPixel * (position - _lastPaintingPosition).magnitude());
     MarkCurrentPainted();
     _lastPaintingPosition = position;
 }
 
 void PaintingController::OnPaintingEnd(bool isMovedWhenPainting) {
     if (isMovedWhenPainting) return;
-    SetInkAmount(_inkAmount - InkPerDab);
+    SpendInk(InkPerDab);
     MarkCurrentPainted();
 }
 

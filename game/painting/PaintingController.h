@@ -42,6 +42,8 @@ public:
     using PaintableElement = CpiTemplate::Game::Scripts::Behaviours::PaintableElement;
 
     static inline platform::Event<BodyPartType> OnCurrentPaintingBodyPartChanged;
+    // Raised when painting uses up the last of the ink.
+    platform::Event<> InkRanOut;
 
     static constexpr float InkPerPixel = 0.1f;
     static constexpr float InkPerDab = 0.5f;
@@ -104,6 +106,7 @@ protected:
     void OnAwake() override {}
 
 private:
+    void SpendInk(float amount);
     bool WaitForGameReady();
     void OnGamePhaseChanged(CpiTemplate::Game::Scripts::Behaviours::GamePhaseType phase);
     void OnPaintableSelected(PaintableElement* element);

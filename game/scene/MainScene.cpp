@@ -1,8 +1,14 @@
 #include "game/scene/MainScene.h"
+#include "game/screens/RevealLabelsElement.h"
+#include "game/screens/ScreenAssets.h"
 
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/InputController.h"
+#include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingScene.h"
+#include "game/screens/GameBackButton.h"
+#include "game/screens/GameOverPanel.h"
+#include "game/screens/SettingsPopup.h"
 #include "kit/navigation/CommonUiController.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
@@ -112,6 +118,22 @@ void BuildLoadingPanel(platform::Transform& canvas, ZephyrNavigation::PanelManag
     Label(UiObject("LoadingText", root.transform()), "Loading\xE2\x80\xA6", 56, {0, -220}, {900, 90});
 }
 
+GameSounds& BuildSounds(const MainScene& scene, platform::AudioDevice& device) {
+    GameSoundSources sources;
+    if (GameObject* player = scene.player.Get()) {
+        sources.player = player->GetComponent<PlayerBehaviour>();
+        sources.playerReveal = player->GetComponent<PaintedTextureBehaviour>();
+    }
+    sources.painting = scene.painting.controller;
+    sources.painter = scene.painting.painter;
+    sources.countdown = scene.screens.runnerElement;
+    if (auto* gameOver = scene.screens.gameOverPanel.Get()) sources.coins = gameOver->_movingCoin;
+    sources.settings = scene.settingsPopup;
+    auto& sounds = GameObject::Create("Sounds").AddComponent<GameSounds>();
+    sounds.Bind(device, LoadSoundTable(DefaultSoundTablePath()), sources);
+    return sounds;
+}
+
 }  // namespace
 
 MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) {
@@ -156,7 +178,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     common.navigation = &holder;
     common.popupSortingOrder = 60;
     common.overlaySortingOrder = 70;
-    ZephyrNavigation::BuildCommonScreens(common);
+    ZephyrNavigation::CommonScreens commonScreens = ZephyrNavigation::BuildCommonScreens(common);
     scene.panelManager = &panels;
     trace.Bind(&panels);
 
@@ -200,6 +222,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         painting.catalogue = catalogue.Parts();
         painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
         painting.runCameraOffset = tuning.cameraOffset;
+        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock")->texture;
         scene.painting = BuildPaintingScene(painting);
     }
 
@@ -207,9 +230,21 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     if (options.withScreens) {
         auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
         scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart);
+        if (auto* reveal = player.GetComponent<PaintedTextureBehaviour>())
+            if (auto* labels = scene.screens.revealLabels.Get()) labels->Watch(*reveal);
     } else {
         PanelObject<PlainPanelView>(GameContentTypes::InGamePanel, panelCanvas.transform(), panels);
         PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);
+    }
+
+    // The settings card over the board, and the back button's answers while painting.
+    if (options.withScreens) {
+        scene.settingsPopup =
+            &Game::Scripts::UI::BuildSettingsPopup(commonScreens.popupRoot->transform(), *commonScreens.popupManager.Get());
+        auto& back = GameObject::Create("BackButton").AddComponent<Game::Scripts::UI::GameBackButton>();
+        back._paintingElement = scene.screens.paintingElement;
+        back._paintingController = scene.painting.controller;
+        commonScreens.escapeButton->SetHandler(&back);
     }
 
     GameObject& light = GameObject::Create("Directional Light");
@@ -252,6 +287,8 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     confetti._delayAfterSequence = tuning.confetti.delayAfterSequence;
     scene.confetti = &confettiObject;
 
+    if (options.audio) scene.sounds = &BuildSounds(scene, *options.audio);
+
     // The controllers come alive last: GameController opens the loading panel at creation and
     // may start the first level load at once when the start-up gate is already open.
     GameObject& controllers = GameObject::Create("Controllers");
@@ -267,8 +304,10 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     return scene;
 }
 
-MainScene BuildGame(const Tuning& tuning, bool autoplay) {
-    MainScene scene = BuildMainScene(tuning);
+MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio) {
+    MainSceneOptions options;
+    options.audio = audio;
+    MainScene scene = BuildMainScene(tuning, options);
     ZephyrNavigation::CommonUiController::Initialize();
     Game::Scripts::Helpers::CreateInputCatcher();
     if (autoplay) AddAutoplay();

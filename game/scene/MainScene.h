@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/audio/GameSounds.h"
 #include "game/config/Tuning.h"
 #include "game/painting/PaintingScene.h"
 #include "game/screens/ScreenBuilder.h"
@@ -10,6 +11,12 @@
 
 namespace ZephyrNavigation {
 class PanelManager;
+}
+namespace platform {
+class AudioDevice;
+}
+namespace Game::Scripts::UI {
+class SettingsPopup;
 }
 
 namespace game {
@@ -23,6 +30,9 @@ struct MainSceneOptions {
     // Skin parts, the board of canvases and the painting controller; off, nothing owns the
     // painting and preparing phases but the caller.
     bool withPainting = true;
+    // The sound device the game's sounds play on (the program owns it; closed when headless);
+    // none: the scene has no sound at all.
+    platform::AudioDevice* audio = nullptr;
 };
 
 // The objects of the main scene, for the program and for tests.
@@ -39,6 +49,8 @@ struct MainScene {
     platform::Ref<platform::GameObject> light;
     platform::Ref<platform::GameObject> crossfade;
     platform::Ref<platform::GameObject> confetti;
+    platform::Ref<GameSounds> sounds;
+    platform::Ref<::Game::Scripts::UI::SettingsPopup> settingsPopup;
     PaintingScene painting;
     Screens screens;
 };
@@ -48,12 +60,13 @@ struct MainScene {
 // with its panel manager and panel views, the player's runner and the bots, the cameras, the
 // light, the crossfade overlay and the confetti, and last the game's controllers (activated
 // once everything they reach exists, which opens the loading panel and waits on the start-up
-// gate). Call after LoadGameContent, with the preferences store open and, when the backend
-// controller is wanted, the backend settings applied.
+// gate); with an audio device, the game's sounds bound to them. Call after LoadGameContent,
+// with the preferences store open and, when the backend controller is wanted, the backend
+// settings applied.
 MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options = {});
 
 // The game as the program starts it: the main scene, the common screens' handlers, the touch
-// input catcher and, with `autoplay`, the built-in player.
-MainScene BuildGame(const Tuning& tuning, bool autoplay);
+// input catcher and, with `autoplay`, the built-in player; its sounds on `audio` when given.
+MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio = nullptr);
 
 }  // namespace game

@@ -28,6 +28,7 @@ void MovingCoinAnimator::Move(std::function<void()> onFirstCoinCollected, std::f
     _lastCoinCollected = std::move(onLastCoinCollected);
 
     platform::Ref<MovingCoinAnimator> self = this;
+    CoinsBurst.Raise();
     for (size_t i = 0; i < _coins.size(); ++i) {
         platform::GameObject* go = _coins[i].Get();
         if (!go) continue;
@@ -58,6 +59,7 @@ void MovingCoinAnimator::Arrive(size_t index) {
         go->SetActive(false);
         platform::Tweens::Kill(&go->transform());
     }
+    CoinArrived.Raise(index);
     // Copies: an action may start the next Move.
     if (index == 0)
         if (auto first = _firstCoinCollected) first();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/math/Vector.h"
 #include "platform/scene/Component.h"
@@ -24,6 +25,10 @@ public:
     // Moves the target object to that object's world position.
     void SetTargetPosition(platform::GameObject& target);
     float GetDuration() const { return duration; }
+
+    // Raised when the coins burst out, and as each coin reaches the target (with its index).
+    platform::Event<> CoinsBurst;
+    platform::Event<size_t> CoinArrived;
 
     void OnBegin() override;
     std::string TypeName() const override { return "MovingCoinAnimator"; }

@@ -11,6 +11,7 @@
 #include "game/screens/LevelInfoMapElement.h"
 #include "game/screens/ProgressBarElement.h"
 #include "game/screens/ScreensLevel.h"
+#include "game/screens/SettingsPopup.h"
 #include "kit/stats/PlayerStats.h"
 #include "platform/scene/Engine.h"
 
@@ -53,6 +54,7 @@ void PaintingElement::OnCreate() {
         e.UpdateValues();
     });
     connect(_runButton, [](PaintingElement& e) { e.OnRunButtonClicked(); });
+    connect(_settingsButton, [](PaintingElement&) { OpenSettingsPopup(); });
     UpdateValues();
     // The painting controller listens to these controls.
     if (platform::Engine* engine = platform::Engine::Current())
@@ -93,10 +95,12 @@ void PaintingElement::OnPhaseChanged(GamePhaseType phase) {
     if (phase != GamePhaseType::Painting) return;
     ToggleRunButton(false);
     ToggleRefreshButton(false);
+    SetShown(_settingsButton, true);
     UpdateValues();
 }
 
 void PaintingElement::OnBodyPartChanged(BodyPartType part) {
+    SetShown(_settingsButton, part == BodyPartType::None);
     if (part == BodyPartType::None && IsInkUsed()) {
         ToggleRunButton(true);
         return;

@@ -25,6 +25,8 @@ class PaintingElement : public PaintingPanel {
 public:
     // Scene data.
     platform::Ref<platform::Button> _doneButton, _runButton, _upgradeButton, _incomeButton, _refreshButton;
+    // Opens the settings popup; shown on the board, hidden while a canvas is zoomed in.
+    platform::Ref<platform::Button> _settingsButton;
     platform::Ref<platform::Text> _requiredCoinInkAmountTxt, _requiredCoinIncomeAmountTxt;
     platform::Ref<platform::Text> _inkUpgradeLevelTxt, _incomeUpgradeLevelTxt;
     // What buying the next income level adds to every reward ("+100").

@@ -57,6 +57,7 @@ void RunnerElement::StartCountdown() {
     _textScale = text->transform().LocalScale();
     text->SetText(std::to_string(_countdownStartValue));
     text->gameObject().SetActive(true);
+    CountdownShown.Raise(_countdownStartValue);
 
     auto& rect = platform::RectTransform::Of(text->gameObject());
     platform::Tween pulse = platform::DOScale(rect, _textScale * PulseScale, PulseHalfTime)
@@ -78,11 +79,13 @@ void RunnerElement::Tick() {
     _countdownCurrentValue = v - 1;
     if (v == 1) {
         if (text) text->SetText("GO!");
+        CountdownShown.Raise(0);
         if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteGamePhase(GamePhaseType::CountDown);
     } else if (_countdownCurrentValue <= 0) {
         if (text) text->gameObject().SetActive(false);
     } else if (text) {
         text->SetText(std::to_string(_countdownCurrentValue));
+        CountdownShown.Raise(_countdownCurrentValue);
     }
 }
 

@@ -24,6 +24,8 @@ public:
     int _countdownStartValue = 3;
 
     int CountdownCurrentValue() const { return _countdownCurrentValue; }
+    // Raised with each number the countdown shows, and with 0 for "GO!".
+    platform::Event<int> CountdownShown;
     // Tweens the race bar's fill over 0.2 s.
     void Fill(float amount);
 

@@ -1,5 +1,6 @@
 #include "kit/backend/GmSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,28 @@ std::string ValidateTrackerUrl(const std::string& url) {
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return "must not hold spaces or control characters";
     return {};
+}
+
+// The URL's host names this machine: "localhost", 127.x.x.x or [::1].
+bool IsLoopbackTracker(const std::string& url) {
+    std::string host = url.substr(std::string("https://").size());
+    host = host.substr(0, host.find('/'));
+    if (const size_t at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
+    if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+    host = host.substr(0, host.find(':'));
+    if (host == "localhost") return true;
+    int parts = 0;
+    size_t start = 0;
+    while (start <= host.size()) {
+        const size_t end = std::min(host.find('.', start), host.size());
+        const std::string part = host.substr(start, end - start);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (parts == 0 && part != "127") return false;
+        if (std::stoi(part) > 255) return false;
+        ++parts;
+        start = end + 1;
+    }
+    return parts == 4;
 }
 
 }  // namespace
@@ -114,6 +137,8 @@ GmSettingsResult ParseSettings(const std::string& jsonText, const std::string& b
             problem = seconds(settings.HandshakeTimeoutSeconds);
         } else if (key == "handshakeRetryTimeout") {
             problem = seconds(settings.HandshakeRetryTimeoutSeconds);
+        } else if (key == "progressTimeout") {
+            problem = seconds(settings.ProgressTimeoutSeconds);
         }
         // Other keys belong to the rest of the program (window size, data folder ...).
         if (!problem.empty()) return fail(problem);
@@ -123,6 +148,12 @@ GmSettingsResult ParseSettings(const std::string& jsonText, const std::string& b
         fromEnvironment && *fromEnvironment) {
         settings.SecretKey = fromEnvironment;
         settings.SecretKeySource = "environment";
+    }
+    if (settings.SecretKeySource == "default" && !IsLoopbackTracker(settings.TrackerUrl)) {
+        // The development key must never travel to a real backend.
+        return fail(std::string("\"secretKey\" is required for the tracker ") + settings.TrackerUrl +
+                    " (the built-in development key serves only a tracker on this machine); set it in the file or in " +
+                    GmSettings::SecretKeyEnvironmentVariable);
     }
     GmSettingsResult result;
     result.settings = std::move(settings);

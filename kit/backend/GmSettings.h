@@ -18,7 +18,8 @@ struct GmSettings {
     // "gameId": the game's id at the backend.
     int32_t GameId = 1001;
     // "secretKey": the game's shared secret; the environment variable wins over the file.
-    // The default is the local development server's key.
+    // The default is the local development server's key, accepted only for a tracker on a
+    // loopback address.
     std::string SecretKey = "inkstride-dev-secret";
     // "caBundle": a PEM file trusted besides the system store (empty: system store only). A
     // relative path in a file is taken from the file's folder; the default from the working folder.
@@ -33,6 +34,8 @@ struct GmSettings {
     // "handshakeTimeout", "handshakeRetryTimeout": seconds of the first and later attempts.
     int HandshakeTimeoutSeconds = 5;
     int HandshakeRetryTimeoutSeconds = 10;
+    // "progressTimeout": seconds a progress report may take.
+    int ProgressTimeoutSeconds = 30;
 
     // Where SecretKey came from, for messages that must not show it: "default", "file",
     // "environment".

@@ -1,6 +1,7 @@
 #include "kit/backend/PlayerProgress.h"
 
 #include "kit/backend/BackendRequest.h"
+#include "kit/runtime/RandomHex.h"
 
 namespace ZephyrGM {
 
@@ -79,6 +80,34 @@ bool PlayerProgressDictionary::FromJsonText(const std::string& text) {
     m_values.reset();
     return true;
 }
+
+std::string ProgressBatch::ToJsonText() const {
+    Json list = Json::array();
+    for (const auto& record : records) list.push_back(record.ToJson());
+    return Json{{"requestId", requestId}, {"reached", reached}, {"records", std::move(list)}}.dump();
+}
+
+std::optional<ProgressBatch> ProgressBatch::FromJsonText(const std::string& text) {
+    const Json json = Json::parse(text, nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    const auto id = json.find("requestId");
+    const auto reached = json.find("reached");
+    const auto list = json.find("records");
+    if (id == json.end() || !id->is_string() || id->get<std::string>().empty() || reached == json.end() ||
+        !reached->is_boolean() || list == json.end() || !list->is_array())
+        return std::nullopt;
+    ProgressBatch batch;
+    batch.requestId = id->get<std::string>();
+    batch.reached = reached->get<bool>();
+    for (const auto& item : *list) {
+        auto record = PlayerProgress::FromJson(item);
+        if (!record) return std::nullopt;
+        batch.records.push_back(std::move(*record));
+    }
+    return batch;
+}
+
+std::string ProgressBatch::NewRequestId() { return ZephyrUtils::RandomHex(32); }
 
 std::string PlayerProgressCollection::ToJsonText() const {
     Json list = Json::array();

@@ -34,6 +34,11 @@ public:
     void SaveDuration();
     // stepCount 1, status targetStatus, time banked.
     void Finalize(int32_t targetStatus);
+    // Adds the attempts and seconds of another record of the same key.
+    void Absorb(const PlayerProgress& other) {
+        stepCount += other.stepCount;
+        stepDuration += other.stepDuration;
+    }
 
     // {"stepName", "stepCount", "stepDuration", "status"} in this order.
     nlohmann::ordered_json ToJson() const;
@@ -52,6 +57,21 @@ public:
     // Replaces the content with the stored form; false (content unchanged) when the text is not
     // that form.
     bool FromJsonText(const std::string& text);
+};
+
+// Finished records sent together under one request id until the backend accepts them; every
+// retry carries the same id, so a backend that stored the first attempt does not store it again.
+struct ProgressBatch {
+    std::string requestId;
+    // An attempt may have reached the backend: from then on the records are fixed.
+    bool reached = false;
+    std::vector<PlayerProgress> records;
+
+    // {"requestId": ..., "reached": ..., "records": [...]}
+    std::string ToJsonText() const;
+    static std::optional<ProgressBatch> FromJsonText(const std::string& text);
+    // 32 random hex digits.
+    static std::string NewRequestId();
 };
 
 // The upload envelope: one member, ProgressList.

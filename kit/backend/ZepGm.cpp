@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "kit/backend/BackendRequest.h"
 #include "kit/backend/GmSettings.h"
 #include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ValueText.h"
@@ -14,8 +15,6 @@
 #include "kit/runtime/InternetConnectionController.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/app/Application.h"
-#include "platform/app/WebClientPump.h"
-#include "platform/net/WebClient.h"
 #include "platform/prefs/Prefs.h"
 
 namespace ZephyrGM {
@@ -217,10 +216,11 @@ platform::Routine ZepGm::InitializeRoutine() {
 
     const std::string advertisingId = config->AdvertisingId();
     // Everything about the device and the game except the secret key.
-    Log().Debug("GameId: " + std::to_string(config->GameId()) + ", PlatformId: " + std::to_string(config->PlatformId()) +
-                ", DeviceId: " + config->DeviceId() + ", AdvertisingId: " + advertisingId +
-                ", UserAge: " + std::to_string(config->UserAge()) + ", Language: " + config->Language() +
-                ", DeviceModel: " + config->DeviceModel() + ", DeviceOs: " + config->DeviceOs());
+    Log().Debug(RedactSecrets("GameId: " + std::to_string(config->GameId()) +
+                              ", PlatformId: " + std::to_string(config->PlatformId()) + ", DeviceId: " + config->DeviceId() +
+                              ", AdvertisingId: " + advertisingId + ", UserAge: " + std::to_string(config->UserAge()) +
+                              ", Language: " + config->Language() + ", DeviceModel: " + config->DeviceModel() +
+                              ", DeviceOs: " + config->DeviceOs()));
 
     platform::WebForm form = CreateRequest();
     form.AddField("platform", static_cast<int64_t>(config->PlatformId()));
@@ -245,8 +245,7 @@ platform::Routine ZepGm::InitializeRoutine() {
         timeout = settings.HandshakeRetryTimeoutSeconds;
     }
     State().handshakeTimeout = timeout;
-    platform::WebClientPump::Ensure();
-    std::shared_ptr<platform::WebRequest> request = platform::WebClient::Default().Post(base + InitializePath, form, timeout);
+    std::shared_ptr<platform::WebRequest> request = PostToBackend(InitializePath, form, timeout);
     co_yield request;
     Log().Debug("Received initialization response.");
 
@@ -313,6 +312,7 @@ void ZepGm::OnInitializationFailed(long status, const std::string& error, const 
 
 void ZepGm::ResetForNewRun() {
     ++runGeneration;
+    ResetTransportNotes();
     FacadeState& state = State();
     state.connectionWait.Disconnect();
     state = FacadeState{};

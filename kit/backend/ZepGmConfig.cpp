@@ -33,9 +33,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 ZepGmConfig::ZepGmConfig(int32_t gameId, std::string secretKey)
     : _log("ZepGmConfig", ZephyrLog::DebugLevels::Debug), _gameId(gameId), _secretKey(std::move(secretKey)) {
+    using ZephyrUtils::DeviceUtility;
     _deviceId = Prefs::GetString(DeviceIdKey, "");
-    if (_deviceId.empty()) {
-        _deviceId = ZephyrUtils::DeviceUtility::GetDeviceUniqueId();
+    // Earlier versions stored the shared stand-in of machines without a machine id, which merged
+    // all their players into one: such a device gets an id of its own.
+    if (_deviceId.empty() || _deviceId == DeviceUtility::UnknownDeviceId) {
+        _deviceId = DeviceUtility::GetDeviceUniqueId();
+        if (_deviceId == DeviceUtility::UnknownDeviceId) _deviceId = DeviceUtility::NewRandomDeviceId();
         Prefs::SetString(DeviceIdKey, _deviceId);
     }
     _language = platform::Application::SystemLanguage();

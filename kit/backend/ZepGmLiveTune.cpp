@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kit/backend/BackendRequest.h"
+#include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ValueText.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmHelper.h"
@@ -293,8 +294,8 @@ platform::Routine ZepGmLiveTune::PerformanceReportRoutine(int qualitySetting, in
     const platform::WebRequestResult& result = request->Result();
     std::optional<ZepGm::Parameters> answer;
     if (result.status != 200) {
-        log.Error("Performance report REJECTED! responseCode: " + std::to_string(result.status) +
-                  " errorCode: " + result.body);
+        log.Error(RedactSecrets("Performance report REJECTED! responseCode: " + std::to_string(result.status) +
+                                " errorCode: " + result.body));
     } else if (ZepGmHelper::GetServerResult(result.body, answer)) {
         log.Info("Performance report is sent!");
     }

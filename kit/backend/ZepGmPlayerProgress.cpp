@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "kit/backend/BackendRequest.h"
+#include "kit/backend/GmSettings.h"
+#include "kit/backend/SecretRedaction.h"
+#include "kit/backend/UnreadableValue.h"
 #include "kit/backend/ValueText.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmControllerBase.h"
@@ -25,18 +28,15 @@ ZepGmPlayerProgress::ZepGmPlayerProgress(bool persistentProgressEnabled)
     _focusConnection = ZepGmControllerBase::FocusStateChanged().Subscribe([this](bool focused) { OnFocusStateChanged(focused); });
 
     if (Prefs::GetInt(GameStartKey, 0) != 1) StartStep(GameStartStep);
-    if (Prefs::HasKey(FinishedStepsKey)) {
-        if (!_finished.FromJsonText(Prefs::GetString(FinishedStepsKey)))
-            Log.Error("Stored progress is not readable and is kept as it is", "Construct");
-        SendProgress();
-    }
+    _queue.Load(_finished, _batch);
+    if (_batch || !_finished.Empty()) SendProgress();
     if (_persistent && Prefs::HasKey(RunningStepsKey)) {
         PlayerProgressDictionary stored;
         if (stored.FromJsonText(Prefs::GetString(RunningStepsKey))) {
             // Banked seconds go on from where they were; the stopwatches wait for the next start.
             _running = std::move(stored);
         } else {
-            Log.Error("Stored running progress is not readable", "Construct");
+            SetAsideUnreadable(RunningStepsKey, "running progress");
         }
     }
 }
@@ -59,10 +59,11 @@ void ZepGmPlayerProgress::StartProgress(int level) {
         return;
     }
     if (Prefs::GetInt(GameStartKey, 0) != 1) {
-        // The record is handed over (and stored) before the marker, so a kill in between cannot
-        // lose the step.
+        // The record and its marker land together: a kill can neither lose nor repeat the step.
+        Prefs::Transaction transaction;
         StopStep(GameStartStep, 1);
         Prefs::SetInt(GameStartKey, 1);
+        transaction.Commit();
     }
     StartStep(StepName(level));
 }
@@ -141,87 +142,130 @@ void ZepGmPlayerProgress::StopStep(const std::string& name, int status) {
     PlayerProgress record = *running;
     record.Finalize(status == 1 ? 1 : 0);
     _running.Remove(name);
+    // The finished record, the stored running steps and the level counter land together.
+    Prefs::Transaction transaction;
     HandOver(std::move(record));
+    if (_persistent && Prefs::HasKey(RunningStepsKey)) Prefs::SetString(RunningStepsKey, _running.ToJsonText());
     if ((status == 1 || status == 2) && name.find('L') != std::string::npos) Prefs::SetInt(LevelKey, StoredLevel() + 1);
+    transaction.Commit();
 }
 
 void ZepGmPlayerProgress::HandOver(PlayerProgress record) {
     if (CoroutineController::IsCoroutineRunning(SendRoutineKey)) {
+        // Stored at once, merged with what waits under the same key, so it survives a kill too.
+        PlayerProgress stored = record;
+        if (const PlayerProgress* finished = _finished.Find(record.Key())) stored.Absorb(*finished);
+        for (const PlayerProgress& waiting : _waiting)
+            if (waiting.Key() == record.Key()) stored.Absorb(waiting);
+        _queue.Put(stored);
         _waiting.push_back(std::move(record));
-        // Stored at once, so a record finished during a send survives a kill as well.
-        StoreFinished();
         return;
     }
-    Merge(std::move(record));
-    StoreFinished();
+    if (MergeIntoOpenBatch(record)) {
+        _queue.PutBatch(*_batch);
+    } else {
+        const std::string key = record.Key();
+        Merge(std::move(record));
+        _queue.Put(*_finished.Find(key));
+    }
     SendProgress();
+}
+
+bool ZepGmPlayerProgress::MergeIntoOpenBatch(const PlayerProgress& record) {
+    // A batch no attempt has delivered may still change; once one may have reached the backend,
+    // its request id stands for exactly these records.
+    if (!_batch || _batch->reached) return false;
+    for (PlayerProgress& stored : _batch->records) {
+        if (stored.Key() != record.Key()) continue;
+        stored.Absorb(record);
+        return true;
+    }
+    return false;
 }
 
 void ZepGmPlayerProgress::Merge(PlayerProgress record) {
     const std::string key = record.Key();
     if (PlayerProgress* stored = _finished.Find(key)) {
-        stored->stepCount += record.stepCount;
-        stored->stepDuration += record.stepDuration;
+        stored->Absorb(record);
         return;
     }
     _finished.Add(key, std::move(record));
 }
 
-void ZepGmPlayerProgress::StoreFinished() {
-    if (_finished.Empty() && _waiting.empty()) {
-        Prefs::DeleteKey(FinishedStepsKey);
-        return;
+void ZepGmPlayerProgress::FormBatch() {
+    ProgressBatch batch;
+    batch.requestId = ProgressBatch::NewRequestId();
+    std::vector<std::string> keys;
+    size_t bytes = 2;  // the array's brackets
+    for (const auto& [key, record] : _finished) {
+        // The record as it travels in the form ("=" + encoded text), and the encoded comma.
+        const size_t size = platform::WebForm{{"", record.ToJson().dump()}}.Encode().size() - 1 + 3;
+        if (batch.records.size() == MaxBatchRecords || (!batch.records.empty() && bytes + size > MaxBatchBytes)) break;
+        bytes += size;
+        batch.records.push_back(record);
+        keys.push_back(key);
     }
-    PlayerProgressDictionary all = _finished;
-    for (const PlayerProgress& record : _waiting) {
-        const std::string key = record.Key();
-        if (PlayerProgress* stored = all.Find(key)) {
-            stored->stepCount += record.stepCount;
-            stored->stepDuration += record.stepDuration;
-        } else {
-            all.Add(key, record);
-        }
-    }
-    Prefs::SetString(FinishedStepsKey, all.ToJsonText());
+    _queue.MoveToBatch(batch, keys);
+    for (const std::string& key : keys) _finished.Remove(key);
+    _batch = std::move(batch);
 }
 
 void ZepGmPlayerProgress::SendProgress() {
+    if (!_batch && !_finished.Empty()) FormBatch();
     _collection.ProgressList.clear();
-    for (const auto& [key, record] : _finished) _collection.ProgressList.push_back(record);
+    if (_batch) _collection.ProgressList = _batch->records;
     if (_collection.ProgressList.empty()) {
         Log.Error("PlayerProgressCollection is EMPTY", "SendProgress");
         return;
     }
-    CoroutineController::StartCoroutine(SendProgressRoutine(_collection.ToJsonText(), _alive), SendRoutineKey, false);
+    CoroutineController::StartCoroutine(SendProgressRoutine(_collection.ToJsonText(), _batch->requestId, _alive),
+                                        SendRoutineKey, false);
 }
 
-platform::Routine ZepGmPlayerProgress::SendProgressRoutine(std::string collectionJson, std::weak_ptr<int> alive) {
+void ZepGmPlayerProgress::DiscardAll() {
+    _waiting.clear();
+    _running.Clear();
+    _finished.Clear();
+    _batch.reset();
+    Prefs::Transaction transaction;
+    _queue.Clear();
+    if (_persistent) Prefs::DeleteKey(RunningStepsKey);
+    transaction.Commit();
+}
+
+platform::Routine ZepGmPlayerProgress::SendProgressRoutine(std::string collectionJson, std::string requestId,
+                                                           std::weak_ptr<int> alive) {
     // The body starts a frame after the start call; the tracker may be gone by then.
     if (alive.expired()) co_return;
     if (!ZepGm::IsInitialized()) {
+        // Everything is stored already; the send is repeated after the handshake.
         Log.Error("ZepGm is NOT Initialized yet!");
         _parkedSend = ZepGm::DoAfterInitialized([this, alive] {
             if (!alive.expired()) SendProgress();
         });
-        StoreFinished();
         co_return;
     }
     if (!_trackingActive) {
         Log.Error("Player Progress is disabled in GM. Please enable it.");
-        _waiting.clear();
-        _running.Clear();
-        _finished.Clear();
-        Prefs::DeleteKey(FinishedStepsKey);
-        if (_persistent) Prefs::DeleteKey(RunningStepsKey);
+        DiscardAll();
         co_return;
     }
+    if (!_batch || _batch->requestId != requestId) co_return;
 
+    // Marked before it leaves: a kill during the send must not let later records join it.
+    const bool reachedBefore = _batch->reached;
+    if (!reachedBefore) {
+        _batch->reached = true;
+        _queue.PutBatch(*_batch);
+    }
     const std::string payload = PlayerProgressCollection::UploadPayload(collectionJson);
     Log.Debug("Sending UpdatePlayerProgress request");
     platform::WebForm form = ZepGm::CreateRequest();
     form.AddField("playerId", ZepGm::PlayerId);
     form.AddField("progress", payload);
-    auto request = PostToBackend(UpdatePath, form, RequestTimeout);
+    form.AddField("requestId", requestId);
+    _lastRequestTimeout = CurrentSettings().ProgressTimeoutSeconds;
+    auto request = PostToBackend(UpdatePath, form, _lastRequestTimeout);
     co_yield request;
     if (alive.expired()) co_return;
 
@@ -234,7 +278,12 @@ platform::Routine ZepGmPlayerProgress::SendProgressRoutine(std::string collectio
     const ZephyrUtils::JsonValue* code = answer ? answer->Find("ServerReturnCode") : nullptr;
     const bool codeIsFailure = code && ValueText::ParseInt32(ValueText::Of(*code)) == std::optional<int32_t>(-1);
     if (!answer || codeIsFailure) {
-        Log.Error(rejection);
+        Log.Error(RedactSecrets(rejection));
+        if (!reachedBefore && !result.requestSent && _batch) {
+            // Nothing left the device: the batch may still take in later records.
+            _batch->reached = false;
+            _queue.PutBatch(*_batch);
+        }
         retryScheduled = true;
         CoroutineController::DoAfterGivenTime(
             RetryInterval,
@@ -243,16 +292,19 @@ platform::Routine ZepGmPlayerProgress::SendProgressRoutine(std::string collectio
             },
             std::string(RetryRoutineKey), true, true);
     } else {
-        if (result.status != 200) Log.Error(rejection);
-        _finished.Clear();
+        if (result.status != 200) Log.Error(RedactSecrets(rejection));
+        Prefs::Transaction transaction;
+        _batch.reset();
+        _queue.DropBatch();
         if (_persistent) Prefs::DeleteKey(RunningStepsKey);
+        transaction.Commit();
     }
+    // Stored when they arrived; now they join the backlog in memory too.
     for (PlayerProgress& record : _waiting) {
         Log.Debug("Adding Waiting Progress: " + record.Key() + " to Finalized Dictionary");
         Merge(std::move(record));
     }
     _waiting.clear();
-    StoreFinished();
     if (!retryScheduled && !_finished.Empty()) {
         CoroutineController::DoAfterFixedUpdate([this, alive] {
             if (!alive.expired()) SendProgress();

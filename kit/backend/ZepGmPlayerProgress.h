@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/backend/PlayerProgress.h"
+#include "kit/backend/ProgressQueue.h"
 #include "kit/runtime/ZepLog.h"
 #include "platform/core/Event.h"
 #include "platform/routines/Routine.h"
@@ -14,10 +17,10 @@ namespace ZephyrGM {
 // Times each level attempt (and the first launch up to the first level) with a stopwatch that
 // stops while the application is paused or out of focus, merges finished attempts by step name
 // and outcome, keeps them on the device until the backend confirms them and sends them as one
-// JSON array. Levels are 1-based; the tracker keeps its own level counter.
+// JSON array. The backlog goes out in bounded batches, oldest first, each under a request id that
+// its retries repeat. Levels are 1-based; the tracker keeps its own level counter.
 class ZepGmPlayerProgress {
 public:
-    static constexpr const char* FinishedStepsKey = "gmPlayerProgress";
     static constexpr const char* RunningStepsKey = "gmNonFinalizedPlayerProgress";
     static constexpr const char* RetryRoutineKey = "gmRetrySendProgress";
     static constexpr const char* SendRoutineKey = "gmSendProgress";
@@ -25,7 +28,9 @@ public:
     static constexpr const char* LevelKey = "gmProgressLevel";
     static constexpr const char* GameStartStep = "GameStart";
     static constexpr float RetryInterval = 10.0f;
-    static constexpr int RequestTimeout = 30;
+    // Bounds of one request: records, and bytes of the encoded "progress" field.
+    static constexpr size_t MaxBatchRecords = 50;
+    static constexpr size_t MaxBatchBytes = 32 * 1024;
     static constexpr const char* UpdatePath = "/updatePlayerProgress";
 
     explicit ZepGmPlayerProgress(bool persistentProgressEnabled);
@@ -51,7 +56,14 @@ public:
 
     // For inspection.
     const PlayerProgressDictionary& RunningSteps() const { return _running; }
+    // Finished records waiting for a batch.
     const PlayerProgressDictionary& FinishedSteps() const { return _finished; }
+    // The records being sent (or waiting for a retry), if any.
+    const std::optional<ProgressBatch>& Batch() const { return _batch; }
+    // No finished record waits for the backend, in memory or on the device.
+    bool IsAllConfirmed() const { return _finished.Empty() && !_batch && _waiting.empty() && _queue.Empty(); }
+    // Seconds of the last send's time-out.
+    int LastRequestTimeout() const { return _lastRequestTimeout; }
     const std::vector<PlayerProgress>& WaitingList() const { return _waiting; }
     bool IsTrackingActive() const { return _trackingActive; }
 
@@ -63,9 +75,11 @@ private:
     PlayerProgress* GetNonFinalizedProgress(const std::string& name);
     void HandOver(PlayerProgress record);
     void Merge(PlayerProgress record);
+    bool MergeIntoOpenBatch(const PlayerProgress& record);
+    void FormBatch();
     void SendProgress();
-    platform::Routine SendProgressRoutine(std::string collectionJson, std::weak_ptr<int> alive);
-    void StoreFinished();
+    platform::Routine SendProgressRoutine(std::string collectionJson, std::string requestId, std::weak_ptr<int> alive);
+    void DiscardAll();
     void OnPauseStateChanged(bool paused);
     void OnFocusStateChanged(bool focused);
     void PauseAll();
@@ -76,7 +90,10 @@ private:
     PlayerProgressDictionary _running;
     PlayerProgressDictionary _finished;
     std::vector<PlayerProgress> _waiting;
+    std::optional<ProgressBatch> _batch;
+    ProgressQueue _queue;
     PlayerProgressCollection _collection;
+    int _lastRequestTimeout = 0;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
     platform::ScopedConnection _initializedConnection;
     platform::ScopedConnection _parkedSend;

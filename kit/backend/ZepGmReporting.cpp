@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "kit/backend/BackendRequest.h"
+#include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ZepGmConfig.h"
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/backend/ZepGmHelper.h"
@@ -24,11 +25,6 @@ std::string InvariantDecimal(double value) {
     return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-std::string RequestFailure(const char* what, const platform::WebRequestResult& result) {
-    return std::string(what) + "\nresponseCode: " + std::to_string(result.status) + "\nerror: " + result.error +
-           "\ntext: " + result.body;
-}
-
 platform::WebForm PlayerRequest() {
     platform::WebForm form = ZepGm::CreateRequest();
     form.AddField("playerId", ZepGm::PlayerId);
@@ -48,6 +44,14 @@ ZepGmReporting::ZepGmReporting() : Log("ZepGm", ZephyrLog::DebugLevels::Debug) {
 
 ZepGmReporting::~ZepGmReporting() = default;
 
+std::string ZepGmReporting::StartInstance(platform::Routine routine) {
+    // Calls are independent: each runs under a key of its own, so one in flight never refuses
+    // the next.
+    std::string key = CoroutineController::GenerateKey(routine) + "#" + std::to_string(++_instances);
+    CoroutineController::StartCoroutine(std::move(routine), key);
+    return key;
+}
+
 void ZepGmReporting::SaveAdWatched(const ImpressionData& data) { _sessionReporting->SaveAdWatched(data); }
 void ZepGmReporting::SaveAdWatched(AdFormat format) { _sessionReporting->SaveAdWatched(format); }
 
@@ -65,9 +69,7 @@ void ZepGmReporting::Payment(bool isSubscription, const std::string& receipt, bo
             return;
         }
         Log.Debug("Payment is started");
-        platform::Routine routine = PaymentRoutine(isSubscription, receipt, userInitiated, price, currency, callback, alive);
-        _paymentKey = CoroutineController::GenerateKey(routine);
-        CoroutineController::StartCoroutine(std::move(routine));
+        _paymentKey = StartInstance(PaymentRoutine(isSubscription, receipt, userInitiated, price, currency, callback, alive));
     });
 }
 
@@ -84,9 +86,9 @@ platform::Routine ZepGmReporting::PaymentRoutine(bool isSubscription, std::strin
         co_return;
     }
     const std::string priceText = price ? InvariantDecimal(*price) : std::string();
-    Log.Debug(std::string("Payment:\nIsSubscription: ") + (isSubscription ? "True" : "False") + "\nPrice: " + priceText +
-              "\nCurrency: " + currency + "\nIsNewPayment: " + (userInitiated ? "True" : "False") +
-              "\nReceipt: " + receipt);
+    Log.Debug(RedactSecrets(std::string("Payment:\nIsSubscription: ") + (isSubscription ? "True" : "False") +
+                            "\nPrice: " + priceText + "\nCurrency: " + currency +
+                            "\nIsNewPayment: " + (userInitiated ? "True" : "False") + "\nReceipt: " + receipt));
     platform::WebForm form = PlayerRequest();
     form.AddField("isSubscription", static_cast<int64_t>(isSubscription ? 1 : 0));
     form.AddField("receipt", receipt);
@@ -99,7 +101,7 @@ platform::Routine ZepGmReporting::PaymentRoutine(bool isSubscription, std::strin
     if (alive.expired()) co_return;
     const platform::WebRequestResult& result = request->Result();
     if (result.status != 200) {
-        Log.Error("Payment REJECTED! responseCode: " + std::to_string(result.status) + " errorCode: " + result.body);
+        Log.Error(RedactSecrets("Payment REJECTED! responseCode: " + std::to_string(result.status) + " errorCode: " + result.body));
         if (callback) callback(false, std::nullopt);
         co_return;
     }
@@ -115,10 +117,10 @@ platform::Routine ZepGmReporting::PaymentRoutine(bool isSubscription, std::strin
 // ---- Push token ----
 
 void ZepGmReporting::UpdatePushToken(const std::string& pushToken, const std::string& oneSignalId) {
-    Log.Debug("Token: " + pushToken + ", OneSignalId: " + oneSignalId, "UpdatePushToken");
+    Log.Debug(RedactSecrets("Token: " + pushToken + ", OneSignalId: " + oneSignalId), "UpdatePushToken");
     std::weak_ptr<int> alive = _alive;
     ZepGm::DoAfterInitialized([this, alive, pushToken, oneSignalId] {
-        if (!alive.expired()) CoroutineController::StartCoroutine(UpdatePushTokenRoutine(pushToken, oneSignalId, alive));
+        if (!alive.expired()) StartInstance(UpdatePushTokenRoutine(pushToken, oneSignalId, alive));
     });
 }
 
@@ -140,7 +142,7 @@ platform::Routine ZepGmReporting::UpdatePushTokenRoutine(std::string pushToken, 
     platform::WebForm form = PlayerRequest();
     form.AddField("pushToken", pushToken);
     auto request = PostToBackend(PushPath, form, RequestTimeout);
-    Log.Debug("Token: " + pushToken, "UpdatePushTokenRoutine");
+    Log.Debug(RedactSecrets("Token: " + pushToken), "UpdatePushTokenRoutine");
     co_yield request;
     if (alive.expired()) co_return;
     const platform::WebRequestResult& result = request->Result();
@@ -159,7 +161,7 @@ platform::Routine ZepGmReporting::UpdatePushTokenRoutine(std::string pushToken, 
 // ---- A/B test ----
 
 void ZepGmReporting::UpdateAbTestAttributes(int abTestId, int abTestGroup, std::function<void(bool)> callback) {
-    CoroutineController::StartCoroutine(UpdateAbTestAttributesCoroutine(abTestId, abTestGroup, std::move(callback), Log));
+    StartInstance(UpdateAbTestAttributesCoroutine(abTestId, abTestGroup, std::move(callback), Log));
 }
 
 platform::Routine ZepGmReporting::UpdateAbTestAttributesCoroutine(int abTestId, int abTestGroup,
@@ -204,7 +206,7 @@ void ZepGmReporting::OnAuthorizationStatusChanged(IDFAAuthorizationStatus status
 }
 
 void ZepGmReporting::ReportAdvertisingId(bool force) {
-    CoroutineController::StartCoroutine(ReportAdvertisingIdCoroutine(force, _alive));
+    StartInstance(ReportAdvertisingIdCoroutine(force, _alive));
 }
 
 platform::Routine ZepGmReporting::ReportAdvertisingIdCoroutine(bool force, std::weak_ptr<int> alive) {
@@ -214,11 +216,7 @@ platform::Routine ZepGmReporting::ReportAdvertisingIdCoroutine(bool force, std::
     if (!ZepGm::IsInitialized()) {
         Log.Error("Zephyr GM is NOT initialized yet!", "ReportAdvertisingIdCoroutine");
         _initializedConnection = ZepGm::DoAfterInitialized([this, alive, force] {
-            // The routine that parked this has ended by now; a new one may start.
-            if (!alive.expired())
-                CoroutineController::DoAfterFixedUpdate([this, alive, force] {
-                    if (!alive.expired()) ReportAdvertisingId(force);
-                });
+            if (!alive.expired()) ReportAdvertisingId(force);
         });
         co_return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,8 @@ public:
     ZephyrLog::ZepLog Log;
 
 private:
+    // Starts routine under its generated key plus a call number; returns the key.
+    std::string StartInstance(platform::Routine routine);
     void OnAdvertisingIdReceived();
     void OnAuthorizationStatusChanged(IDFAAuthorizationStatus status);
     void ReportAdvertisingId(bool force);
@@ -64,6 +67,7 @@ private:
     platform::Routine ReportAdvertisingIdCoroutine(bool force, std::weak_ptr<int> alive);
 
     std::string _paymentKey;
+    uint64_t _instances = 0;
     std::unique_ptr<ZepGmSessionReporting> _sessionReporting;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
     platform::ScopedConnection _advertisingIdConnection;

@@ -4,10 +4,13 @@
 #include <chrono>
 
 #include "kit/backend/BackendRequest.h"
+#include "kit/backend/SecretRedaction.h"
+#include "kit/backend/UnreadableValue.h"
 #include "kit/backend/ValueText.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 
 namespace ZephyrGM {
@@ -17,6 +20,29 @@ using platform::Prefs;
 
 namespace {
 
+// "<playerId>_<seconds>", the only form the backend takes.
+bool IsEntryKey(std::string_view key) {
+    const size_t bar = key.find('_');
+    if (bar == 0 || bar == std::string_view::npos || bar + 1 == key.size()) return false;
+    auto digits = [](std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; };
+    return digits(key.substr(0, bar)) && digits(key.substr(bar + 1));
+}
+
+void DropMalformedKey(const std::string& key, const char* where) {
+    platform::Log::Warning("Session key \"" + key + "\" in \"" + where + "\" is malformed and is dropped");
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        if (end > start) parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
 std::string Join(const std::vector<std::string>& keys) {
     std::string text;
     for (const auto& key : keys) {
@@ -24,11 +50,6 @@ std::string Join(const std::vector<std::string>& keys) {
         text += key;
     }
     return text;
-}
-
-std::string RequestFailure(const char* what, const platform::WebRequestResult& result) {
-    return std::string(what) + "\nresponseCode: " + std::to_string(result.status) + "\nerror: " + result.error +
-           "\ntext: " + result.body;
 }
 
 }  // namespace
@@ -140,28 +161,27 @@ void ZepGmSessionReporting::ReportForNewMarketing(int duration, bool update) {
     }
     StopIntervalRoutine();
 
-    SentSessionDataContainer pending;
-    const std::string storedEntries = Prefs::GetString(SentImpressionDataKey, "{}");
-    if (auto read = SentSessionDataContainer::FromJsonText(storedEntries)) {
-        pending = std::move(*read);
-    } else {
-        // Never overwrite entries that cannot be read: they may be the only copy.
-        Log.Error("Stored session entries are not readable: " + storedEntries);
-        _updateInProgress = false;
-        return;
+    SentSessionDataContainer pending = ReadPendingEntries();
+    std::string entryText = Prefs::GetString(SentImpressionDataKey, "{}");
+    std::string impressionText = Prefs::GetString(RawImpressionDataKey, "{}");
+    if (!ImpressionDataContainer::FromJsonText(impressionText)) {
+        SetAsideUnreadable(RawImpressionDataKey, "advert impressions");
+        impressionText = "{}";
     }
-    const std::string impressionText = Prefs::GetString(RawImpressionDataKey, "{}");
-    std::string entryText = storedEntries;
     if (banked > 0 || impressionText != "{}") {
+        // The entry, its key's clock and the cleared bank land together: a kill can neither
+        // lose the seconds nor report them twice.
+        Prefs::Transaction transaction;
         SentSessionData entry;
         entry.k = NewEntryKey();
         entry.d = banked;
         entry.i = impressionText;
-        Log.Debug("NewSessionData: Duration: " + std::to_string(banked) + ", ImpressionData: " + impressionText + " ");
+        Log.Debug(RedactSecrets("NewSessionData: Duration: " + std::to_string(banked) + ", ImpressionData: " + impressionText + " "));
         pending.impressionDataList.push_back(std::move(entry));
         entryText = pending.ToJsonText();
         Prefs::SetString(SentImpressionDataKey, entryText);
         ClearImpressionData();
+        transaction.Commit();
     }
     std::vector<std::string> keys;
     for (const auto& entry : pending.impressionDataList) keys.push_back(entry.k);
@@ -169,7 +189,7 @@ void ZepGmSessionReporting::ReportForNewMarketing(int duration, bool update) {
         _updateInProgress = false;
         return;
     }
-    Log.Debug("Sending Session Data:\n" + entryText);
+    Log.Debug(RedactSecrets("Sending Session Data:\n" + entryText));
     CoroutineController::StartCoroutine(SendSessionDataRoutine(entryText, std::move(keys), banked, _alive),
                                         ReportRoutineKey, true);
 }
@@ -196,21 +216,54 @@ platform::Routine ZepGmSessionReporting::SendSessionDataRoutine(std::string entr
         co_return;
     }
 
-    auto pending = SentSessionDataContainer::FromJsonText(Prefs::GetString(SentImpressionDataKey, "{}"));
-    if (pending) {
-        auto& list = pending->impressionDataList;
+    {
+        // Accepted entries leave the queue and their keys await confirmation, together.
+        Prefs::Transaction transaction;
+        SentSessionDataContainer pending = ReadPendingEntries();
+        auto& list = pending.impressionDataList;
         for (const auto& key : keys) {
             auto found = std::find_if(list.rbegin(), list.rend(), [&](const SentSessionData& e) { return e.k == key; });
             if (found != list.rend()) list.erase(std::next(found).base());
         }
-        Prefs::SetString(SentImpressionDataKey, list.empty() ? std::string("{}") : pending->ToJsonText());
+        Prefs::SetString(SentImpressionDataKey, list.empty() ? std::string("{}") : pending.ToJsonText());
+        const std::string stored = Prefs::GetString(UpdatedSessionDataKeysKey);
+        const std::string joined = Join(keys);
+        Prefs::SetString(UpdatedSessionDataKeysKey, stored.empty() ? joined : stored + "," + joined);
+        transaction.Commit();
     }
-    const std::string stored = Prefs::GetString(UpdatedSessionDataKeysKey);
-    const std::string joined = Join(keys);
-    Prefs::SetString(UpdatedSessionDataKeysKey, stored.empty() ? joined : stored + "," + joined);
     NotifyServerWithKeys();
     StartIntervalRoutine();
     _updateInProgress = false;
+}
+
+SentSessionDataContainer ZepGmSessionReporting::ReadPendingEntries() {
+    auto read = SentSessionDataContainer::FromJsonText(Prefs::GetString(SentImpressionDataKey, "{}"));
+    if (!read) {
+        SetAsideUnreadable(SentImpressionDataKey, "session entries");
+        return {};
+    }
+    auto& list = read->impressionDataList;
+    const size_t before = list.size();
+    std::erase_if(list, [](const SentSessionData& entry) {
+        if (IsEntryKey(entry.k)) return false;
+        DropMalformedKey(entry.k, SentImpressionDataKey);
+        return true;
+    });
+    if (list.size() != before) Prefs::SetString(SentImpressionDataKey, list.empty() ? std::string("{}") : read->ToJsonText());
+    return std::move(*read);
+}
+
+std::string ZepGmSessionReporting::ReadKeysToConfirm() {
+    const std::string stored = Prefs::GetString(UpdatedSessionDataKeysKey);
+    std::vector<std::string> keys = Split(stored);
+    std::erase_if(keys, [](const std::string& key) {
+        if (IsEntryKey(key)) return false;
+        DropMalformedKey(key, UpdatedSessionDataKeysKey);
+        return true;
+    });
+    const std::string joined = Join(keys);
+    if (joined != stored) Prefs::SetString(UpdatedSessionDataKeysKey, joined);
+    return joined;
 }
 
 void ZepGmSessionReporting::NotifyServerWithKeys() {
@@ -218,6 +271,9 @@ void ZepGmSessionReporting::NotifyServerWithKeys() {
         Log.Error("No keys to notify server!", "NotifyServer");
         return;
     }
+    // The confirmation in flight sends the keys added meanwhile when it is answered.
+    if (_confirming) return;
+    _confirming = true;
     CoroutineController::StartCoroutine(NotifyServerRoutine(_alive));
 }
 
@@ -225,15 +281,21 @@ platform::Routine ZepGmSessionReporting::NotifyServerRoutine(std::weak_ptr<int> 
     if (alive.expired()) co_return;
     if (!ZepGm::IsInitialized()) {
         Log.Error("Zephyr GM is NOT initialized yet!");
+        _confirming = false;
         co_return;
     }
-    const std::string keys = Prefs::GetString(UpdatedSessionDataKeysKey);
-    Log.Debug("Sending UpdateSessionDataSuccess with: " + keys);
+    const std::string keys = ReadKeysToConfirm();
+    if (keys.empty()) {
+        _confirming = false;
+        co_return;
+    }
+    Log.Debug(RedactSecrets("Sending UpdateSessionDataSuccess with: " + keys));
     platform::WebForm form = ZepGm::CreateRequest();
     form.AddField("keys", keys);
     auto request = PostToBackend(SessionDataSuccessPath, form, RequestTimeout);
     co_yield request;
     if (alive.expired()) co_return;
+    _confirming = false;
     const platform::WebRequestResult& result = request->Result();
     if (!IsAcceptedAnswer(result)) {
         Log.Error(RequestFailure("NotifyServer FAILED!", result));

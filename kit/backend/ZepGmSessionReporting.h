@@ -70,6 +70,10 @@ private:
     void ReportForNewMarketing(int duration, bool update);
     platform::Routine SendSessionDataRoutine(std::string entryText, std::vector<std::string> keys, int duration,
                                              std::weak_ptr<int> alive);
+    // The queued entries (none when unreadable: then set aside), without malformed keys.
+    SentSessionDataContainer ReadPendingEntries();
+    // The stored keys awaiting confirmation, without malformed ones.
+    std::string ReadKeysToConfirm();
     void NotifyServerWithKeys();
     platform::Routine NotifyServerRoutine(std::weak_ptr<int> alive);
     std::string NewEntryKey();
@@ -81,6 +85,7 @@ private:
     void OnFocusStateChanged(bool focused);
 
     bool _updateInProgress = false;
+    bool _confirming = false;
     int _rewardedWatched = 0;
     int _interstitialWatched = 0;
     int _bannerWatched = 0;

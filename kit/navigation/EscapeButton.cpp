@@ -32,8 +32,16 @@ void HandleEscapeButton() {
     Nav::_lastQuitRequested = now;
 }
 
+void EscapeButtonListener::OnBackButton() {
+    if (auto* handler = dynamic_cast<IBackButtonHandler*>(_handler.Get()); handler && handler->HandleBackButton()) return;
+    HandleEscapeButton();
+}
+
 void EscapeButtonListener::OnActivated() {
-    _pressed = platform::Input::BackButtonPressed().Subscribe([] { HandleEscapeButton(); });
+    platform::Ref<EscapeButtonListener> self = this;
+    _pressed = platform::Input::BackButtonPressed().Subscribe([self] {
+        if (auto* listener = self.Get()) listener->OnBackButton();
+    });
 }
 
 void EscapeButtonListener::OnDeactivated() { _pressed.Disconnect(); }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/runtime/RandomHex.h"
 #include "platform/core/Log.h"
 
 namespace ZephyrUtils {
@@ -205,6 +206,8 @@ std::string DeviceUtility::GetDeviceUniqueId() {
     }
     return DeviceIdFromMachineId(*machineId, ApplicationIdStorage());
 }
+
+std::string DeviceUtility::NewRandomDeviceId() { return RandomHex(16); }
 
 void DeviceUtility::SetApplicationId(std::string applicationId) { ApplicationIdStorage() = std::move(applicationId); }
 

@@ -20,6 +20,10 @@ public:
     // leaves the device. UnknownDeviceId when the machine has no readable machine id.
     static std::string GetDeviceUniqueId();
 
+    // 16 random lowercase hex digits: the id of a device without a readable machine id, made once
+    // and kept by the caller.
+    static std::string NewRandomDeviceId();
+
     // The application (bundle) id the device id is bound to.
     static void SetApplicationId(std::string applicationId);
     static std::string ApplicationId();

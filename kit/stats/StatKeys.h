@@ -28,6 +28,7 @@ struct StatKeys {
     static constexpr const char* AbTestGroup = "AbTestGroup";
     static constexpr const char* RateUsShown = "RateUsShown";
     static constexpr const char* Vibration = "Vibration";
+    static constexpr const char* Sound = "Sound";
 };
 
 }  // namespace Plugins::KorStats::Models

@@ -77,9 +77,9 @@ WebClient::WebClient() : _state(std::make_unique<State>()) {
 WebClient::~WebClient() {
     for (auto& [easy, transfer] : _state->transfers) {
         curl_multi_remove_handle(_state->multi, easy);
-        transfer->request->Complete({0, {}, AbortedError});
+        transfer->request->Complete({0, {}, AbortedError, true});
     }
-    for (auto& transfer : _state->failed) transfer->request->Complete({0, {}, AbortedError});
+    for (auto& transfer : _state->failed) transfer->request->Complete({0, {}, AbortedError, true});
     _state->transfers.clear();
     _state->failed.clear();
     if (_state->multi) curl_multi_cleanup(_state->multi);
@@ -170,6 +170,9 @@ void WebClient::Poll() {
 
             WebRequestResult result;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &result.status);
+            long requestSize = 0;
+            curl_easy_getinfo(transfer->easy, CURLINFO_REQUEST_SIZE, &requestSize);
+            result.requestSent = requestSize > 0 || result.status != 0;
             if (message->data.result != CURLE_OK)
                 result.error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(message->data.result);
             result.body = std::move(transfer->response);
@@ -193,14 +196,14 @@ void WebClient::Abort(const std::shared_ptr<WebRequest>& request) {
         if (it->second->request != request) continue;
         curl_multi_remove_handle(_state->multi, it->first);
         _state->transfers.erase(it);
-        request->Complete({0, {}, AbortedError});
+        request->Complete({0, {}, AbortedError, true});
         return;
     }
     auto failed = std::find_if(_state->failed.begin(), _state->failed.end(),
                                [&](const auto& transfer) { return transfer->request == request; });
     if (failed != _state->failed.end()) {
         _state->failed.erase(failed);
-        request->Complete({0, {}, AbortedError});
+        request->Complete({0, {}, AbortedError, true});
     }
 }
 

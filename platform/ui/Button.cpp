@@ -33,7 +33,15 @@ void Button::OnUiPointerUp(const PointerEventData& data) {
 
 void Button::OnUiPointerClick(const PointerEventData& data) {
     if (!IsInteractable()) return;
+    // The button may go inactive or die in its own handlers; the shared event still names it.
+    Ref<Button> self = this;
     onClick.Raise();
+    if (Button* button = self.Get()) AnyClicked().Raise(*button);
+}
+
+Event<Button&>& Button::AnyClicked() {
+    static Event<Button&> event;
+    return event;
 }
 
 void Button::OnDeactivated() {

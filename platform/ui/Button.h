@@ -30,6 +30,8 @@ public:
     void SetColors(const ColorBlock& c) { _colors = c; }
 
     Event<> onClick;
+    // Raised for a click on any button, after its own onClick (the game's tap sound listens).
+    static Event<Button&>& AnyClicked();
 
     void OnUiPointerDown(const PointerEventData& data) override;
     void OnUiPointerUp(const PointerEventData& data) override;

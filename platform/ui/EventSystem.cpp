@@ -8,6 +8,7 @@
 #include "platform/screen/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/UiSystem.h"
 
 namespace platform {
@@ -154,6 +155,8 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) {
         Graphic* g = *it;
         if (!g->raycastTarget() || !g->Raycast(screenPoint)) continue;
         if (!CanvasGroup::EffectOn(g->gameObject()).blocksRaycasts) continue;
+        if (g->maskable())
+            if (auto clip = RectMask::ClipFor(g->gameObject()); clip && !clip->Contains(screenPoint)) continue;
         out.push_back(g);
     }
     return out;

@@ -23,7 +23,7 @@ void UiMeshWriter::Add(const std::shared_ptr<Texture2D>& texture, std::vector<Ui
         v.position = {p.x, p.y};
         v.color = Color32::From(v.color.ToColor() * _multiply);
     }
-    _list.Add(texture, std::nullopt, vertices.data(), vertices.size(), indices.data(), indices.size());
+    _list.Add(texture, _clip, vertices.data(), vertices.size(), indices.data(), indices.size());
 }
 
 RectTransform& Graphic::rectTransform() { return RectTransform::Of(gameObject()); }

@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 
 namespace platform {
@@ -55,7 +56,9 @@ void UiSystem::BuildDrawList(UiDrawList& list) {
         if (alpha <= 0.0f) continue;
         Color multiply = g->tint();
         multiply.a *= alpha;
-        UiMeshWriter writer(list, g->transform().LocalToWorldMatrix(), multiply);
+        std::optional<Rect> clip = g->maskable() ? RectMask::ClipFor(g->gameObject()) : std::nullopt;
+        if (clip && (clip->width <= 0 || clip->height <= 0)) continue;
+        UiMeshWriter writer(list, g->transform().LocalToWorldMatrix(), multiply, clip);
         g->Populate(writer);
     }
 }

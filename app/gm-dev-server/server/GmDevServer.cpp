@@ -14,16 +14,21 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_set>
 
 #include <httplib.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
+#include "app/gm-dev-server/server/Dashboard.h"
+#include "app/gm-dev-server/server/DashboardApi.h"
 #include "app/gm-dev-server/server/FormBody.h"
 #include "app/gm-dev-server/server/GmStore.h"
+#include "app/gm-dev-server/server/HttpsServer.h"
+#include "app/gm-dev-server/server/RecentRequests.h"
 #include "app/gm-dev-server/server/RequestLog.h"
+#include "app/gm-dev-server/server/Secrets.h"
 #include "app/gm-dev-server/server/SelfSignedCertificate.h"
 #include "app/gm-dev-server/server/SettingsFiles.h"
+#include "app/gm-dev-server/server/Utf8.h"
 
 namespace gmdev {
 
@@ -41,6 +46,7 @@ enum ReturnCode : int {
   InvalidRequest = 2,  // a field is missing or malformed
   UnknownPlayer = 3,
   UnknownPath = 4,
+  ReceiptTaken = 5,  // the receipt was stored for another player
   // Authentication failures, server faults and injected failures: the clients keep their
   // data and retry on -1.
   Failure = -1,
@@ -90,20 +96,6 @@ std::optional<double> ParseDecimal(std::string_view text) {
   return value;
 }
 
-// Equal-time comparison through digests, so neither content nor length leaks through timing.
-bool SecretsEqual(const std::string& a, const std::string& b) {
-  unsigned char digestA[EVP_MAX_MD_SIZE];
-  unsigned char digestB[EVP_MAX_MD_SIZE];
-  unsigned int lengthA = 0;
-  unsigned int lengthB = 0;
-  if (EVP_Digest(a.data(), a.size(), digestA, &lengthA, EVP_sha256(), nullptr) != 1 ||
-      EVP_Digest(b.data(), b.size(), digestB, &lengthB, EVP_sha256(), nullptr) != 1 ||
-      lengthA != lengthB) {
-    return false;
-  }
-  return CRYPTO_memcmp(digestA, digestB, lengthA) == 0;
-}
-
 // Typed, validated access to a request's form.
 class FormReader {
 public:
@@ -148,7 +140,29 @@ int64_t NowMs() {
 std::string Answer(int returnCode, const std::string& error = {}) {
   Json answer{{"ServerReturnCode", returnCode}};
   if (!error.empty()) answer["error"] = error;
-  return answer.dump();
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Every field is checked before anything reads it: invalid UTF-8 is refused, never stored, and
+// no message built from a field can carry it.
+void CheckFields(const FormFields& fields) {
+  std::unordered_set<std::string_view> names;
+  for (const auto& [name, value] : fields) {
+    if (!IsValidUtf8(name)) Invalid("a field name is not valid UTF-8");
+    if (!IsValidUtf8(value)) Invalid("field \"" + name + "\" is not valid UTF-8");
+    if (!names.insert(name).second) Invalid("field \"" + name + "\" is sent twice");
+  }
+}
+
+// The optional "requestId" a client sends so that a repeat of the request is stored once.
+std::optional<std::string> RequestIdOf(const FormReader& form) {
+  constexpr size_t MaxLength = 128;
+  const std::string* requestId = form.Find("requestId");
+  if (!requestId) return std::nullopt;
+  if (requestId->empty() || requestId->size() > MaxLength) {
+    Invalid("field \"requestId\" must be 1 to " + std::to_string(MaxLength) + " bytes long");
+  }
+  return *requestId;
 }
 
 Json ParseJsonText(const std::string& text, const char* field) {
@@ -242,13 +256,18 @@ public:
 
   void Start();
   void Stop();
+  // "https://<host>:<port>"
+  std::string Origin() const { return "https://" + _options.host + ":" + std::to_string(_port); }
 
   GmDevServerOptions _options;
   fs::path _dataDir;
   std::unique_ptr<GmStore> _store;
   std::unique_ptr<SettingsFiles> _settings;
   RequestLog _requestLog;
-  std::unique_ptr<httplib::SSLServer> _server;
+  std::unique_ptr<HttpsServer> _server;
+  RecentRequests _recent;
+  std::unique_ptr<DashboardApi> _dashboardApi;
+  std::unique_ptr<Dashboard> _dashboard;
   std::thread _thread;
   std::atomic<bool> _listenEnded{false};
   int _port = 0;
@@ -261,7 +280,16 @@ public:
   bool _stopping = false;
 
 private:
-  void Handle(const httplib::Request& request, httplib::Response& response);
+  void HandleWithBody(const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader& reader);
+  void RefuseBody(const httplib::Request& request, httplib::Response& response, bool tooLarge);
+  void Handle(const httplib::Request& request, const std::string& body, httplib::Response& response);
+  void LogRequest(const httplib::Request& request, const FormFields* fields,
+                  const std::string& refusal = {});
+  // Keeps the request for the dashboard's list of the last requests.
+  void Remember(const httplib::Request& request, const FormFields* fields,
+                const httplib::Response& response, std::vector<std::string> faults);
+  Json ServerJson();
   void Dispatch(const std::string& path, const FormFields& fields, httplib::Response& response);
   void CheckIdentity(const FormReader& form) const;
   int64_t KnownPlayer(const FormReader& form) const;
@@ -310,6 +338,11 @@ void GmDevServer::Impl::Start() {
 
   if (!_store) _store = std::make_unique<GmStore>(_dataDir / GmStore::FileName);
   if (!_options.requestLog.empty() && !_requestLog.IsOpen()) _requestLog.Open(_options.requestLog);
+  _dashboardApi = std::make_unique<DashboardApi>(_dataDir / GmStore::FileName, _recent,
+                                                 [this] { return ServerJson(); });
+  _dashboard = std::make_unique<Dashboard>(
+      _options.dashboardToken.empty() ? RandomHex(24) : _options.dashboardToken, *_dashboardApi,
+      _options.chartJs);
 
   // A client that hangs up mid-answer must not end the process (OpenSSL writes to the socket).
   struct sigaction current {};
@@ -317,42 +350,37 @@ void GmDevServer::Impl::Start() {
     std::signal(SIGPIPE, SIG_IGN);
   }
 
-  auto server = std::make_unique<httplib::SSLServer>(certPath.c_str(), keyPath.c_str());
+  auto server = std::make_unique<HttpsServer>(certPath, keyPath, _options.limits);
   if (!server->is_valid()) {
     throw std::runtime_error("gm-dev-server: cannot load " + certPath.string() + " and " +
                              keyPath.string() + " (delete both to create new ones)");
   }
-  // Short keep-alive so Stop() does not wait long for idle client connections.
-  server->set_keep_alive_timeout(1);
   // Headers and body go out in separate writes; without this Nagle holds the body ~40 ms.
   server->set_tcp_nodelay(true);
-  server->set_read_timeout(5);
-  server->set_payload_max_length(1 << 20);
-  const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-    Handle(request, response);
+  // Bodies are read here rather than by the library, whose own limit for forms is 8 KiB.
+  const auto withBody = [this](const httplib::Request& request, httplib::Response& response,
+                               const httplib::ContentReader& reader) {
+    HandleWithBody(request, response, reader);
   };
-  server->Post(".*", handler);
-  server->Get(".*", handler);
-  server->Put(".*", handler);
-  server->Patch(".*", handler);
-  server->Delete(".*", handler);
+  server->Post(".*", withBody);
+  server->Put(".*", withBody);
+  server->Patch(".*", withBody);
+  server->Delete(".*", withBody);
+  server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    Handle(request, request.body, response);
+  });
   server->set_exception_handler([this](const httplib::Request&, httplib::Response& response,
                                        std::exception_ptr) {
     Note("internal error");
     response.status = 500;
     response.set_content(Answer(Failure, "internal error"), "application/json");
   });
-
-  if (_options.port == 0) {
-    _port = server->bind_to_any_port(_options.host);
-    if (_port <= 0) throw std::runtime_error("gm-dev-server: cannot bind " + _options.host);
-  } else {
-    if (!server->bind_to_port(_options.host, _options.port)) {
-      throw std::runtime_error("gm-dev-server: cannot listen on " + _options.host + ":" +
-                               std::to_string(_options.port));
-    }
-    _port = _options.port;
-  }
+  server->SetHeadRefusedHandler([this](const std::string& peer, const std::string& reason) {
+    Note("refused a request from " + peer + ": " + reason);
+    _recent.Add({NowMs(), "", "(head not read)", 431, InvalidRequest, std::nullopt, {}, reason});
+    return Answer(InvalidRequest, reason);
+  });
+  _port = server->Bind(_options.host, _options.port);
 
   {
     std::lock_guard lock(_stopMutex);
@@ -383,7 +411,7 @@ void GmDevServer::Impl::Stop() {
     _stopping = true;
   }
   _stopSignal.notify_all();
-  _server->stop();
+  _server->Shutdown();
   if (_thread.joinable()) _thread.join();
   _server.reset();
 }
@@ -393,10 +421,97 @@ void GmDevServer::Impl::WaitMs(int milliseconds) {
   _stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _stopping; });
 }
 
-void GmDevServer::Impl::Handle(const httplib::Request& request, httplib::Response& response) {
-  const std::optional<FormFields> fields = ParseFormBody(request.body);
-  _requestLog.Write(request.path, fields ? &*fields : nullptr,
-                    {request.headers.begin(), request.headers.end()});
+void GmDevServer::Impl::HandleWithBody(const httplib::Request& request, httplib::Response& response,
+                                       const httplib::ContentReader& reader) {
+  std::string body;
+  bool tooLarge = false;
+  const bool complete = reader([&](const char* data, size_t length) {
+    if (body.size() + length > _options.limits.maxBodyBytes) {
+      tooLarge = true;
+      return false;
+    }
+    body.append(data, length);
+    return true;
+  });
+  // The library refuses a declared length over the limit itself, with 413.
+  if (!complete) {
+    RefuseBody(request, response, tooLarge || response.status == 413);
+    return;
+  }
+  Handle(request, body, response);
+}
+
+void GmDevServer::Impl::RefuseBody(const httplib::Request& request, httplib::Response& response,
+                                   bool tooLarge) {
+  const std::string reason =
+      tooLarge ? "the body is larger than " + std::to_string(_options.limits.maxBodyBytes) + " bytes"
+               : "the body did not arrive whole";
+  LogRequest(request, nullptr, reason);
+  response.status = tooLarge ? 413 : 400;
+  response.set_content(Answer(InvalidRequest, reason), "application/json");
+  // What is left of the body is never read, so the connection cannot carry another request.
+  HttpsServer::CloseAfterResponse(request, response);
+  Remember(request, nullptr, response, {});
+  Note("refused " + request.method + " " + request.path + ": " + reason);
+}
+
+void GmDevServer::Impl::LogRequest(const httplib::Request& request, const FormFields* fields,
+                                   const std::string& refusal) {
+  if (!_requestLog.IsOpen()) return;
+  _requestLog.Write(request.path, fields, {request.headers.begin(), request.headers.end()}, refusal);
+}
+
+void GmDevServer::Impl::Remember(const httplib::Request& request, const FormFields* fields,
+                                 const httplib::Response& response, std::vector<std::string> faults) {
+  RequestSummary summary{NowMs(), request.method, request.path, response.status, std::nullopt,
+                         std::nullopt, std::move(faults), {}};
+  const Json answer = Json::parse(response.body, nullptr, false);
+  if (answer.is_object()) {
+    if (answer.contains("ServerReturnCode") && answer["ServerReturnCode"].is_number_integer()) {
+      summary.returnCode = answer["ServerReturnCode"].get<int>();
+    }
+    if (answer.contains("error") && answer["error"].is_string()) summary.note = answer["error"];
+    if (answer.contains("playerId") && answer["playerId"].is_number_integer()) {
+      summary.playerId = answer["playerId"].get<int64_t>();
+    }
+  }
+  if (const std::string* playerId = fields ? FindField(*fields, "playerId") : nullptr) {
+    if (const auto parsed = ParseInteger(*playerId)) summary.playerId = *parsed;
+  }
+  _recent.Add(std::move(summary));
+}
+
+Json GmDevServer::Impl::ServerJson() {
+  FaultOptions faults;
+  {
+    std::lock_guard lock(_faultMutex);
+    faults = _faults;
+  }
+  return {{"baseUrl", Origin() + GmBasePath},
+          {"gameId", _options.gameId},
+          {"qualitySetting", _options.qualitySetting},
+          {"abTestId", _options.abTestId},
+          {"faults", {{"failStatus", faults.failStatus},
+                      {"delayMs", faults.delayMs},
+                      {"malformed", faults.malformed},
+                      {"reject", faults.reject},
+                      {"paths", faults.paths}}}};
+}
+
+void GmDevServer::Impl::Handle(const httplib::Request& request, const std::string& body,
+                               httplib::Response& response) {
+  // Dashboard requests carry its token: they stay out of the request log.
+  if (Dashboard::IsDashboardPath(request.path)) {
+    _dashboard->Serve(request, response);
+    return;
+  }
+  // Browsers ask for it with every page; it is no client's request.
+  if (request.path == "/favicon.ico") {
+    response.status = 204;
+    return;
+  }
+  const std::optional<FormFields> fields = ParseFormBody(body);
+  LogRequest(request, fields ? &*fields : nullptr);
 
   FaultOptions faults;
   {
@@ -406,6 +521,7 @@ void GmDevServer::Impl::Handle(const httplib::Request& request, httplib::Respons
   const bool faulty = faults.AppliesTo(request.path);
   const std::string path = StripBase(request.path);
 
+  std::vector<std::string> shaped;
   if (request.method != "POST") {
     response.status = 405;
     response.set_content(Answer(InvalidRequest, "only POST is served"), "application/json");
@@ -413,12 +529,15 @@ void GmDevServer::Impl::Handle(const httplib::Request& request, httplib::Respons
     response.status = 404;
     response.set_content(Answer(UnknownPath, "unknown path"), "application/json");
   } else if (faulty && faults.failStatus != 0) {
+    shaped.push_back("failStatus " + std::to_string(faults.failStatus));
     response.status = faults.failStatus;
     response.set_content(Answer(Failure, "injected failure"), "application/json");
   } else if (faulty && faults.malformed) {
+    shaped.push_back("malformed");
     response.status = 200;
     response.set_content("<html><body>gm-dev-server: malformed answer</body></html>", "text/html");
   } else if (faulty && faults.reject) {
+    shaped.push_back("reject");
     response.status = 200;
     response.set_content(Answer(Rejected, "injected rejection"), "application/json");
   } else if (!fields) {
@@ -429,7 +548,11 @@ void GmDevServer::Impl::Handle(const httplib::Request& request, httplib::Respons
     Dispatch(path, *fields, response);
   }
 
-  if (faulty && faults.delayMs > 0) WaitMs(faults.delayMs);
+  if (faulty && faults.delayMs > 0) {
+    shaped.push_back("delayMs " + std::to_string(faults.delayMs));
+    WaitMs(faults.delayMs);
+  }
+  Remember(request, fields ? &*fields : nullptr, response, std::move(shaped));
   Note(request.method + " " + request.path + " -> " + std::to_string(response.status));
 }
 
@@ -437,11 +560,7 @@ void GmDevServer::Impl::Dispatch(const std::string& path, const FormFields& fiel
                                  httplib::Response& response) {
   const FormReader form(fields);
   try {
-    for (size_t i = 0; i < fields.size(); ++i) {
-      for (size_t j = i + 1; j < fields.size(); ++j) {
-        if (fields[i].first == fields[j].first) Invalid("field \"" + fields[i].first + "\" is sent twice");
-      }
-    }
+    CheckFields(fields);
     CheckIdentity(form);
     std::string body;
     if (path == "/initialize") body = Initialize(form);
@@ -555,9 +674,11 @@ std::string GmDevServer::Impl::UpdatePlayerProgress(const FormReader& form) {
     record.status = static_cast<int32_t>(JsonInteger(item, "status", 0, 1, where));
     records.push_back(std::move(record));
   }
-  _store->AddProgress(playerId, records);
-  Json answer{{"ServerReturnCode", Success}, {"stored", records.size()}};
-  return answer.dump();
+  const std::optional<std::string> requestId = RequestIdOf(form);
+  const Json answer{{"ServerReturnCode", Success}, {"stored", records.size()}};
+  const ProgressBatchResult result = _store->AddProgress(playerId, records, requestId, answer.dump());
+  if (!result.stored) Note("progress request " + *requestId + " is already stored");
+  return result.answer;
 }
 
 std::string GmDevServer::Impl::UpdateSession(const FormReader& form) {
@@ -640,8 +761,12 @@ std::string GmDevServer::Impl::Payment(const FormReader& form) {
     payment.currency = *currency;
   }
   payment.userInitiated = form.Flag("userInitiated");
-  const int64_t paymentId = _store->AddPayment(playerId, payment);
-  Json answer{{"ServerReturnCode", Success}, {"paymentId", paymentId}};
+  const PaymentResult result = _store->AddPayment(playerId, payment);
+  if (result.playerId != playerId) {
+    throw RequestError{409, ReceiptTaken, "the receipt is stored for another player"};
+  }
+  if (!result.isNew) Note("payment " + std::to_string(result.paymentId) + " is already stored for this receipt");
+  Json answer{{"ServerReturnCode", Success}, {"paymentId", result.paymentId}};
   return answer.dump();
 }
 
@@ -676,7 +801,12 @@ bool GmDevServer::IsRunning() const { return _impl->_server != nullptr; }
 int GmDevServer::Port() const { return _impl->_port; }
 
 std::string GmDevServer::BaseUrl() const {
-  return "https://" + _impl->_options.host + ":" + std::to_string(_impl->_port) + GmBasePath;
+  return _impl->Origin() + GmBasePath;
+}
+
+std::string GmDevServer::DashboardUrl() const {
+  if (!_impl->_dashboard) return {};
+  return _impl->_dashboard->Address(_impl->Origin());
 }
 
 fs::path GmDevServer::CertificatePath() const {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/gm-dev-server/server/ConnectionLimits.h"
+
 namespace gmdev {
 
 // Injected faults; an empty path list means every path.
@@ -43,6 +45,11 @@ struct GmDevServerOptions {
   int32_t abTestId = 1;
   // One line per request on stderr.
   bool verbose = true;
+  // The dashboard's access token; empty: a random one for each start.
+  std::string dashboardToken;
+  // Served as /dashboard/chart.js (Debian's libjs-chart.js).
+  std::filesystem::path chartJs = "/usr/share/javascript/chart.js/chart.min.js";
+  ConnectionLimits limits;
 };
 
 // The paths served under the base "/tracker".
@@ -68,6 +75,8 @@ public:
   int Port() const;
   // "https://127.0.0.1:<port>/tracker"
   std::string BaseUrl() const;
+  // "https://127.0.0.1:<port>/dashboard?token=<token>", the address that opens the dashboard.
+  std::string DashboardUrl() const;
   // Absolute path of cert.pem, the CA bundle a client needs to trust this server.
   std::filesystem::path CertificatePath() const;
 

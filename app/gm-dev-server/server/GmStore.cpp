@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "app/gm-dev-server/server/SqliteStatement.h"
+
 namespace gmdev {
 
 namespace {
@@ -22,6 +24,9 @@ CREATE TABLE IF NOT EXISTS progress (
   id INTEGER PRIMARY KEY AUTOINCREMENT, player_id INTEGER NOT NULL,
   step_name TEXT NOT NULL, step_count INTEGER NOT NULL, step_duration INTEGER NOT NULL,
   status INTEGER NOT NULL, received_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS progress_requests (
+  player_id INTEGER NOT NULL, request_id TEXT NOT NULL, answer TEXT NOT NULL,
+  received_at INTEGER NOT NULL, PRIMARY KEY (player_id, request_id));
 CREATE TABLE IF NOT EXISTS session_entries (
   entry_key TEXT PRIMARY KEY, player_id INTEGER NOT NULL, duration INTEGER NOT NULL,
   impression_data TEXT NOT NULL, received_at INTEGER NOT NULL, confirmed_at INTEGER);
@@ -33,6 +38,8 @@ CREATE TABLE IF NOT EXISTS payments (
   id INTEGER PRIMARY KEY AUTOINCREMENT, player_id INTEGER NOT NULL,
   is_subscription INTEGER NOT NULL, receipt TEXT NOT NULL, price TEXT, currency TEXT,
   user_initiated INTEGER NOT NULL, received_at INTEGER NOT NULL);
+-- Not unique: stores written before receipts were kept once may hold repeats.
+CREATE INDEX IF NOT EXISTS payments_by_receipt ON payments (receipt);
 CREATE TABLE IF NOT EXISTS push_tokens (
   id INTEGER PRIMARY KEY AUTOINCREMENT, player_id INTEGER NOT NULL, push_token TEXT NOT NULL,
   received_at INTEGER NOT NULL);
@@ -53,96 +60,6 @@ int64_t NowMs() {
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
-
-// A prepared statement; Bind* take 1-based indices like SQLite.
-class Statement {
-public:
-  Statement(sqlite3* db, const char* sql) : _db(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &_statement, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string("gm-dev-server store: cannot prepare: ") +
-                               sqlite3_errmsg(db));
-    }
-  }
-  ~Statement() { sqlite3_finalize(_statement); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& Bind(int index, int64_t value) {
-    Check(sqlite3_bind_int64(_statement, index, value));
-    return *this;
-  }
-  Statement& Bind(int index, const std::string& value) {
-    Check(sqlite3_bind_text(_statement, index, value.data(), static_cast<int>(value.size()),
-                            SQLITE_TRANSIENT));
-    return *this;
-  }
-  Statement& Bind(int index, const std::optional<std::string>& value) {
-    if (value) return Bind(index, *value);
-    Check(sqlite3_bind_null(_statement, index));
-    return *this;
-  }
-
-  // True while a row is available.
-  bool Step() {
-    const int result = sqlite3_step(_statement);
-    if (result == SQLITE_ROW) return true;
-    if (result == SQLITE_DONE) return false;
-    throw std::runtime_error(std::string("gm-dev-server store: ") + sqlite3_errmsg(_db));
-  }
-  void Reset() {
-    sqlite3_reset(_statement);
-    sqlite3_clear_bindings(_statement);
-  }
-
-  int64_t Int(int column) const { return sqlite3_column_int64(_statement, column); }
-  bool IsNull(int column) const { return sqlite3_column_type(_statement, column) == SQLITE_NULL; }
-  std::string Text(int column) const {
-    const auto* text = sqlite3_column_text(_statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text),
-                              static_cast<size_t>(sqlite3_column_bytes(_statement, column)))
-                : std::string();
-  }
-  nlohmann::ordered_json OptionalText(int column) const {
-    return IsNull(column) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Text(column));
-  }
-
-private:
-  void Check(int result) {
-    if (result != SQLITE_OK) {
-      throw std::runtime_error(std::string("gm-dev-server store: cannot bind: ") +
-                               sqlite3_errmsg(_db));
-    }
-  }
-
-  sqlite3* _db;
-  sqlite3_stmt* _statement = nullptr;
-};
-
-// Rolls back unless committed, so a failed call leaves nothing half-written.
-class Transaction {
-public:
-  explicit Transaction(sqlite3* db) : _db(db) { Run("BEGIN IMMEDIATE"); }
-  ~Transaction() {
-    if (!_committed) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  void Commit() {
-    Run("COMMIT");
-    _committed = true;
-  }
-
-private:
-  void Run(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      std::string message = error ? error : "unknown error";
-      sqlite3_free(error);
-      throw std::runtime_error("gm-dev-server store: " + message);
-    }
-  }
-
-  sqlite3* _db;
-  bool _committed = false;
-};
 
 }  // namespace
 
@@ -241,10 +158,22 @@ bool GmStore::HasPlayer(int64_t playerId) {
   return find.Step();
 }
 
-void GmStore::AddProgress(int64_t playerId, const std::vector<ProgressRecord>& records) {
+ProgressBatchResult GmStore::AddProgress(int64_t playerId, const std::vector<ProgressRecord>& records,
+                                         const std::optional<std::string>& requestId,
+                                         const std::string& answer) {
   std::lock_guard lock(_mutex);
   Transaction transaction(_db);
   const int64_t now = NowMs();
+  if (requestId) {
+    Statement find(_db, "SELECT answer FROM progress_requests WHERE player_id = ? AND request_id = ?");
+    find.Bind(1, playerId).Bind(2, *requestId);
+    if (find.Step()) return {false, find.Text(0)};
+    Statement remember(_db,
+                       "INSERT INTO progress_requests (player_id, request_id, answer, received_at) "
+                       "VALUES (?, ?, ?, ?)");
+    remember.Bind(1, playerId).Bind(2, *requestId).Bind(3, answer).Bind(4, now);
+    remember.Step();
+  }
   Statement insert(_db,
                    "INSERT INTO progress (player_id, step_name, step_count, step_duration, status, "
                    "received_at) VALUES (?, ?, ?, ?, ?, ?)");
@@ -259,6 +188,7 @@ void GmStore::AddProgress(int64_t playerId, const std::vector<ProgressRecord>& r
     insert.Reset();
   }
   transaction.Commit();
+  return {true, answer};
 }
 
 SessionEntriesResult GmStore::AddSessionEntries(int64_t playerId,
@@ -323,8 +253,12 @@ void GmStore::AddLegacySession(int64_t playerId, const LegacySession& session) {
   insert.Step();
 }
 
-int64_t GmStore::AddPayment(int64_t playerId, const PaymentRecord& payment) {
+PaymentResult GmStore::AddPayment(int64_t playerId, const PaymentRecord& payment) {
   std::lock_guard lock(_mutex);
+  Transaction transaction(_db);
+  Statement find(_db, "SELECT id, player_id FROM payments WHERE receipt = ? ORDER BY id LIMIT 1");
+  find.Bind(1, payment.receipt);
+  if (find.Step()) return {find.Int(0), false, find.Int(1)};
   Statement insert(_db,
                    "INSERT INTO payments (player_id, is_subscription, receipt, price, currency, "
                    "user_initiated, received_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -336,7 +270,9 @@ int64_t GmStore::AddPayment(int64_t playerId, const PaymentRecord& payment) {
       .Bind(6, payment.userInitiated ? 1 : 0)
       .Bind(7, NowMs());
   insert.Step();
-  return sqlite3_last_insert_rowid(_db);
+  const int64_t paymentId = sqlite3_last_insert_rowid(_db);
+  transaction.Commit();
+  return {paymentId, true, playerId};
 }
 
 void GmStore::AddPushToken(int64_t playerId, const std::string& pushToken) {

@@ -41,6 +41,13 @@ struct ProgressRecord {
   int32_t status = 0;
 };
 
+// What storing a progress batch did. A batch with a request id is stored once; a repeat of that id
+// stores nothing and gets the first answer again.
+struct ProgressBatchResult {
+  bool stored = false;
+  std::string answer;
+};
+
 struct SessionEntry {
   std::string key;
   int32_t duration = 0;
@@ -74,6 +81,14 @@ struct PaymentRecord {
   bool userInitiated = false;
 };
 
+// A payment is stored once per receipt; a repeat keeps the first record.
+struct PaymentResult {
+  int64_t paymentId = 0;
+  bool isNew = false;
+  // The player the receipt was first stored for.
+  int64_t playerId = 0;
+};
+
 struct PerformanceReport {
   std::string deviceModel;
   std::string deviceOs;
@@ -99,17 +114,21 @@ public:
   PlayerAssignment RegisterPlayer(const PlayerHandshake& handshake, int32_t defaultAbTestId);
   bool HasPlayer(int64_t playerId);
 
-  void AddProgress(int64_t playerId, const std::vector<ProgressRecord>& records);
+  // answer is what the request is answered with, kept for repeats of requestId.
+  ProgressBatchResult AddProgress(int64_t playerId, const std::vector<ProgressRecord>& records,
+                                  const std::optional<std::string>& requestId,
+                                  const std::string& answer);
   SessionEntriesResult AddSessionEntries(int64_t playerId, const std::vector<SessionEntry>& entries);
   SessionConfirmResult ConfirmSessionKeys(const std::vector<std::string>& keys);
   void AddLegacySession(int64_t playerId, const LegacySession& session);
-  int64_t AddPayment(int64_t playerId, const PaymentRecord& payment);
+  PaymentResult AddPayment(int64_t playerId, const PaymentRecord& payment);
   void AddPushToken(int64_t playerId, const std::string& pushToken);
   void SetAbTest(int64_t playerId, int32_t abTestId, int32_t abTestGroup);
   void AddAdvertiserId(int64_t playerId, const std::string& advertiserId, const std::string& source);
   void AddPerformance(const PerformanceReport& report);
 
-  // Everything held, per player, plus the performance reports (which carry no player).
+  // Everything held, per player, plus the performance reports (which carry no player). Texts
+  // that are not valid UTF-8 (stored before requests were checked) are repaired, never refused.
   nlohmann::ordered_json Report();
 
 private:

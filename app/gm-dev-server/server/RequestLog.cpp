@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +47,8 @@ bool RequestLog::IsSecretHeader(const std::string& name) {
 }
 
 void RequestLog::Write(const std::string& path, const FormFields* fields,
-                       const std::vector<std::pair<std::string, std::string>>& headers) {
+                       const std::vector<std::pair<std::string, std::string>>& headers,
+                       const std::string& refusal) {
   nlohmann::ordered_json line;
   line["path"] = path;
   if (fields) {
@@ -57,17 +59,23 @@ void RequestLog::Write(const std::string& path, const FormFields* fields,
   } else {
     line["fields"] = nullptr;
   }
-  nlohmann::ordered_json headerObject = nlohmann::ordered_json::object();
+  // Repeated headers are joined; the index keeps that linear in the number of headers.
+  std::vector<std::pair<std::string, std::string>> joined;
+  std::unordered_map<std::string, size_t> indexOf;
   for (const auto& [name, value] : headers) {
     if (IsPseudoHeader(name)) continue;
     const std::string shown = IsSecretHeader(name) ? MaskedValue : value;
-    if (headerObject.contains(name)) {
-      headerObject[name] = headerObject[name].get<std::string>() + ", " + shown;
+    const auto [found, isNew] = indexOf.try_emplace(name, joined.size());
+    if (isNew) {
+      joined.emplace_back(name, shown);
     } else {
-      headerObject[name] = shown;
+      joined[found->second].second += ", " + shown;
     }
   }
+  nlohmann::ordered_json headerObject = nlohmann::ordered_json::object();
+  for (auto& [name, value] : joined) headerObject[name] = std::move(value);
   line["headers"] = std::move(headerObject);
+  if (!refusal.empty()) line["refused"] = refusal;
   // Invalid UTF-8 in a field must not stop the log: replace it.
   const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 

@@ -11,7 +11,8 @@
 
 namespace gmdev {
 
-// Appends one JSON line per request: {"path", "fields" (in sent order), "headers"}.
+// Appends one JSON line per request: {"path", "fields" (in sent order), "headers"}, and
+// "refused" with the reason when the request was refused before its fields were read.
 // Secret values (form fields and headers that carry credentials) are written as "***".
 class RequestLog {
 public:
@@ -26,9 +27,10 @@ public:
   void Open(const std::filesystem::path& file);
   bool IsOpen() const { return _file != nullptr; }
 
-  // fields is none when the body was not a well-formed form.
+  // fields is none when the body was not a well-formed form or was refused.
   void Write(const std::string& path, const FormFields* fields,
-             const std::vector<std::pair<std::string, std::string>>& headers);
+             const std::vector<std::pair<std::string, std::string>>& headers,
+             const std::string& refusal = {});
 
   static bool IsSecretField(const std::string& name);
   static bool IsSecretHeader(const std::string& name);

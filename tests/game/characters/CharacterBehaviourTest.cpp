@@ -167,9 +167,12 @@ TEST_F(CharacterStates, LeavingTheClimbStateRaisesItsExitFirstAndPassesIntoRunni
     bool climbingAtExit = false;
     auto& climb = static_cast<B::States::ClimbStateBehaviour&>(player.ClimbState());
     auto c = climb.OnExitState.Subscribe([&] { climbingAtExit = Param(player, B::CharacterAnimationController::IsClimbing); });
+    std::vector<std::string> entered;
+    auto e = player.StateEntered.Subscribe([&](B::CharacterBehaviour::StateType& state) { entered.push_back(state.StateName()); });
     Steps(200);
     EXPECT_TRUE(climbingAtExit);
     EXPECT_EQ(player.CurrentState()->StateName(), "RunState");
+    EXPECT_EQ(entered, (std::vector<std::string>{"ClimbState", "RunState"}));
     EXPECT_EQ(cameraCalls, (std::vector<bool>{true, false}));
     // Over the top and onto the platform.
     EXPECT_NEAR(player.transform().Position().y, 4.2f, 1e-3f);
@@ -359,11 +362,15 @@ TEST_F(CharacterBricks, TheFifthBlowBreaksTheWallThenTheRunnerIdlesHalfASecondAn
     ASSERT_EQ(bot.CurrentState()->StateName(), "HitState");
     ASSERT_EQ(bot.CurrentTarget(), brick.wall);
     auto* anim = bot.CharacterAnimationController();
+    int broken = 0;
+    auto counting = bot.WallBroken.Subscribe([&] { ++broken; });
     for (int blow = 1; blow <= 4; ++blow) anim->PlayHitParticle();
     EXPECT_FLOAT_EQ(brick.wall->Health(), 20.0f);
     EXPECT_EQ(bot.CurrentState()->StateName(), "HitState");
+    EXPECT_EQ(broken, 0);
     anim->PlayHitParticle();
     EXPECT_LE(brick.wall->Health(), 0.0f);
+    EXPECT_EQ(broken, 1);
     EXPECT_EQ(bot.CurrentTarget(), nullptr);
     EXPECT_EQ(bot.CurrentState()->StateName(), "EmptyState");
     // Real time: a frozen game clock does not hold it back.

@@ -68,11 +68,11 @@ void StartGame(const std::string& dataDir, Engine& engine) {
 
 }  // namespace
 
-TEST(PlayerData, RegistersTheNineStatsInOrderWithTheirRanges) {
+TEST(PlayerData, RegistersTheTenStatsInOrderWithTheirRanges) {
     auto table = PlayerData::CreateDefaultStats();
     std::vector<std::string> keys;
     for (auto& [key, stat] : *table) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"CurrencyAmount", "PlayerLevel", "FirstLevelCompleted", "Vibration",
+    EXPECT_EQ(keys, (std::vector<std::string>{"CurrencyAmount", "PlayerLevel", "FirstLevelCompleted", "Vibration", "Sound",
                                               "LeaderboardLeagueTypeIndex", "InkAmount", "InkUpgradeLevel",
                                               "IncomeUpgradeLevel", "LeaderboardPosition"}));
     struct IntCase {
@@ -93,9 +93,10 @@ TEST(PlayerData, RegistersTheNineStatsInOrderWithTheirRanges) {
     EXPECT_EQ(ink.Max, std::numeric_limits<float>::max());
     EXPECT_FALSE(dynamic_cast<BoolStat&>(*table->At(StatKeys::FirstLevelCompleted)).Current);
     EXPECT_TRUE(dynamic_cast<BoolStat&>(*table->At(StatKeys::Vibration)).Current);
+    EXPECT_TRUE(dynamic_cast<BoolStat&>(*table->At(StatKeys::Sound)).Current);
 }
 
-TEST(PlayerData, FirstLaunchOfTenFramesLeavesTheNineDefaultsInTheStore) {
+TEST(PlayerData, FirstLaunchOfTenFramesLeavesTheTenDefaultsInTheStore) {
     TempDir dir;
     int status = RunLaunch([&] {
         Engine engine;
@@ -109,6 +110,7 @@ TEST(PlayerData, FirstLaunchOfTenFramesLeavesTheNineDefaultsInTheStore) {
     EXPECT_EQ(prefs.GetInt("PlayerLevel", -9), 1);
     EXPECT_EQ(prefs.GetInt("FirstLevelCompleted", -9), 0);
     EXPECT_EQ(prefs.GetInt("Vibration", -9), 1);
+    EXPECT_EQ(prefs.GetInt("Sound", -9), 1);
     EXPECT_EQ(prefs.GetInt("LeaderboardLeagueTypeIndex", -9), -1);
     EXPECT_EQ(prefs.GetFloat("InkAmount", -9.0f), 350.0f);
     EXPECT_EQ(prefs.GetInt("InkUpgradeLevel", -9), 1);
@@ -125,6 +127,7 @@ TEST(PlayerData, SecondLaunchReadsWhatTheFirstSaved) {
         player.SetCurrencyAmount(640);
         player.SetPlayerLevel(7);
         player.SetVibration(false);
+        player.SetSound(false);
         player.SetLeaderboardLeagueIndex(2);
         player.SetInkAmount(512.5f);
         PlayerStats::SaveDirtyStats();  // the quit save
@@ -139,6 +142,7 @@ TEST(PlayerData, SecondLaunchReadsWhatTheFirstSaved) {
     EXPECT_EQ(player.CurrencyAmount(), 640);
     EXPECT_EQ(player.PlayerLevel(), 7);
     EXPECT_FALSE(player.Vibration());
+    EXPECT_FALSE(player.Sound());
     EXPECT_FALSE(player.FirstLevelCompleted());
     EXPECT_EQ(player.LeaderboardLeagueIndex(), 2);
     EXPECT_EQ(player.InkAmount(), 512.5f);

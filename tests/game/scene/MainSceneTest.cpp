@@ -21,21 +21,25 @@
 #include "kit/backend/GmSettings.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmControllerBase.h"
+#include "kit/navigation/Nav.h"
 #include "kit/navigation/PanelManager.h"
+#include "kit/navigation/PopupManager.h"
+#include "game/painting/PaintableTriggerBehaviour.h"
+#include "game/painting/PaintingController.h"
+#include "game/screens/PaintingElement.h"
+#include "game/screens/SettingsPopup.h"
+#include "platform/input/Input.h"
 #include "platform/app/Application.h"
 #include "platform/net/WebClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
+#include "testsupport/gamerun/GameRunState.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path TempDir(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("inkstride-") + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+using scenetest::TempDir;
 
 // The game's start-up as the program does it: content checked, backend settings applied, scene
 // built, with the trace on.
@@ -43,10 +47,7 @@ class MainSceneRun : public ::testing::Test {
 protected:
     void SetUp() override {
         _dir = TempDir("scene");
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        platform::Application::Reset();
-        platform::Prefs::Open((_dir / "data").string());
+        scenetest::BeginGameRun(_dir / "data");
         _engine = std::make_unique<platform::Engine>();
         _trace = (_dir / "t.jsonl").string();
         game::Trace::Open(_trace);
@@ -55,13 +56,7 @@ protected:
     void TearDown() override {
         game::Trace::Close();
         _engine.reset();
-        ZephyrGM::SetOffline(false);
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        platform::Application::Reset();
-        platform::Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
+        scenetest::EndGameRun(_dir);
     }
 
     // Frames of 1/60 s; a short sleep while requests are in flight lets the server answer.
@@ -141,6 +136,52 @@ TEST_F(MainSceneRun, OfflineTheLevelLoadsFromTheStoredSettings) {
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back()["status"], "WaitingToConnectInternet");
     EXPECT_EQ(Events("LevelLoaded").size(), 1u);
+}
+
+TEST_F(MainSceneRun, BackButtonPressesDoneInACanvasAndOpensTheSettingsOnTheBoard) {
+    using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
+    ZephyrGM::SetOffline(true);
+    game::MainScene scene = game::BuildMainScene(tuning);
+    auto* painting = scene.painting.controller.Get();
+    ASSERT_TRUE(RunUntil([&] { return LevelLoaded(); }, 200));
+    RunUntil([] { return false; }, 120);
+    auto back = [&] {
+        platform::Input::Inject(platform::KeySample{platform::KeyCode::Escape, true});
+        platform::Input::Inject(platform::KeySample{platform::KeyCode::Escape, false});
+        RunUntil([] { return false; }, 40);
+    };
+    auto popupShown = [] {
+        auto* popups = ZephyrNavigation::Nav::Popup();
+        return popups && popups->CompareActiveContentType("SettingsPopup");
+    };
+
+    back();
+    EXPECT_TRUE(popupShown()) << "back on the board opens the settings";
+    ASSERT_EQ(Events("PopupOpened").size(), 1u);
+    EXPECT_EQ(Events("PopupOpened")[0]["contentType"], "SettingsPopup");
+    scene.settingsPopup->_soundButton->onClick.Raise();
+    EXPECT_FALSE(Game::Scripts::Models::PlayerData::Instance().Sound());
+    back();
+    EXPECT_FALSE(popupShown()) << "back closes the settings again";
+    EXPECT_TRUE(scene.panelManager->CompareActiveContentType("InGamePanel"));
+    auto* settingsButton = scene.screens.paintingElement->_settingsButton.Get();
+    ASSERT_TRUE(settingsButton->gameObject().ActiveInHierarchy());
+    settingsButton->onClick.Raise();
+    RunUntil([] { return false; }, 40);
+    EXPECT_TRUE(popupShown()) << "the HUD's settings button opens the same card";
+    scene.settingsPopup->_resumeButton->onClick.Raise();
+    RunUntil([] { return false; }, 40);
+    EXPECT_FALSE(popupShown());
+
+    CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Raise(scene.painting.canvases[0].Get());
+    ASSERT_TRUE(RunUntil([&] { return painting->CurrentPaintingBodyPart() != BodyPartType::None; }, 300));
+    EXPECT_FALSE(settingsButton->gameObject().ActiveInHierarchy()) << "no settings while a canvas is zoomed in";
+    back();
+    EXPECT_EQ(painting->CurrentPaintingBodyPart(), BodyPartType::None) << "back in a canvas does what DONE does";
+    EXPECT_EQ(painting->CurrentPaintableElement(), nullptr);
+    EXPECT_FALSE(popupShown());
+    EXPECT_EQ(Events("PopupOpened").size(), 2u);
+    EXPECT_TRUE(settingsButton->gameObject().ActiveInHierarchy());
 }
 
 }  // namespace

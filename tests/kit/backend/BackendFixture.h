@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -121,11 +122,38 @@ public:
             response.status = _status;
             response.set_content(_answer, "application/json");
         });
+        // Progress is stored once per "requestId" (always when the field is missing), and the
+        // answer waits ProgressDelay() after storing, like a backend slower than the client.
+        _server->Post("/tracker/updatePlayerProgress", [this](const httplib::Request& request, httplib::Response& response) {
+            int delayMs = 0;
+            {
+                std::lock_guard lock(_mutex);
+                _bodies[request.path].push_back(request.body);
+                if (_echo) {
+                    EchoWithFailure(request, response);
+                    return;
+                }
+                const std::string id = request.get_param_value("requestId");
+                if (id.empty() || _progressIds.insert(id).second) {
+                    auto records = nlohmann::json::parse(request.get_param_value("progress"), nullptr, false);
+                    if (records.is_array())
+                        for (auto& record : records) _progress.push_back(record);
+                }
+                delayMs = _progressDelayMs;
+            }
+            response.status = 200;
+            response.set_content(R"({"ServerReturnCode":0})", "application/json");
+            if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        });
         // Every other path answers what Route() gave it (404 until then).
         _server->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(_mutex);
             _bodies[request.path].push_back(request.body);
             auto found = _routes.find(request.path);
+            if (found == _routes.end() && _echo) {
+                EchoWithFailure(request, response);
+                return;
+            }
             response.status = found == _routes.end() ? 404 : found->second.first;
             response.set_content(found == _routes.end() ? std::string("{}") : found->second.second, "application/json");
         });
@@ -159,8 +187,27 @@ public:
         std::lock_guard lock(_mutex);
         return _bodies["/tracker" + path];
     }
+    // Every path but "/initialize" and the routed ones answers 500 with the request's body and
+    // its "secretKey" in plain text, like a backend whose error page shows what it was sent.
+    void EchoFailures(bool on) {
+        std::lock_guard lock(_mutex);
+        _echo = on;
+    }
+    void ProgressDelay(int milliseconds) {
+        std::lock_guard lock(_mutex);
+        _progressDelayMs = milliseconds;
+    }
+    std::vector<nlohmann::json> StoredProgress() {
+        std::lock_guard lock(_mutex);
+        return _progress;
+    }
 
 private:
+    void EchoWithFailure(const httplib::Request& request, httplib::Response& response) {
+        response.status = 500;
+        response.set_content(request.body + " " + request.get_param_value("secretKey"), "text/plain");
+    }
+
     fs::path _dir;
     std::string _cert;
     bool _made = false;
@@ -173,6 +220,10 @@ private:
     std::string _lastBody;
     std::map<std::string, std::pair<int, std::string>> _routes;
     std::map<std::string, std::vector<std::string>> _bodies;
+    std::set<std::string> _progressIds;
+    std::vector<nlohmann::json> _progress;
+    int _progressDelayMs = 0;
+    bool _echo = false;
 };
 
 // A fresh engine, preferences store and backend state per test; the kit's loggers on and every

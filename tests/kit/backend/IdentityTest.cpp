@@ -7,6 +7,7 @@
 #include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmConfig.h"
+#include "kit/runtime/DeviceUtility.h"
 #include "kit/backend/ZepGmGameSettings.h"
 #include "kit/backend/ZepGmHelper.h"
 #include "tests/kit/backend/BackendFixture.h"
@@ -46,6 +47,21 @@ TEST_F(ConfigTest, FirstRunWritesItsMarkersAndALaterRunCountsDays) {
 
     platform::Prefs::SetString("gmInitialLaunchTime", "not a date");
     EXPECT_EQ(second.UserAge(), 0);
+}
+
+TEST_F(ConfigTest, TheSharedUnknownDeviceIdIsReplacedByAnIdOfThisDevice) {
+    platform::Prefs::SetString("gmDeviceId", "unknown-device");
+    std::string id;
+    {
+        ZepGmConfig config(1001, "s");
+        id = config.DeviceId();
+    }
+    EXPECT_NE(id, "unknown-device");
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(platform::Prefs::GetString("gmDeviceId"), id);
+    EXPECT_EQ(ZepGmConfig(1001, "s").DeviceId(), id);  // kept
+    // Random where there is no machine id: two such devices never share one.
+    EXPECT_NE(ZephyrUtils::DeviceUtility::NewRandomDeviceId(), ZephyrUtils::DeviceUtility::NewRandomDeviceId());
 }
 
 TEST_F(ConfigTest, BritishLongDatesRoundTrip) {
@@ -227,6 +243,33 @@ TEST_F(SettingsFileTest, BadValuesAreRefusedWithoutShowingTheSecret) {
         EXPECT_THAT(loaded.error, ::testing::Not(::testing::HasSubstr("hunter2"))) << text;
     }
     EXPECT_THAT(ZephyrGM::LoadSettings((_dir / "missing.json").string()).error, ::testing::HasSubstr("cannot be read"));
+}
+
+TEST_F(SettingsFileTest, TheBuiltInKeyServesOnlyATrackerOnThisMachine) {
+    const char* variable = ZephyrGM::GmSettings::SecretKeyEnvironmentVariable;
+    const char* saved = std::getenv(variable);
+    const std::string restore = saved ? saved : "";
+    unsetenv(variable);
+    const std::pair<const char*, bool> cases[] = {
+        {"https://127.0.0.1:8443/tracker", true},
+        {"https://127.1.2.3/tracker", true},
+        {"https://localhost:9000/tracker", true},
+        {"https://[::1]:8443/tracker", true},
+        {"https://gm.example.org/tracker", false},
+        {"https://127.0.0.1.example.org/tracker", false},
+        {"https://localhost.example.org/tracker", false},
+        {"https://10.0.0.7:8443/tracker", false},
+    };
+    for (const auto& [url, accepted] : cases) {
+        auto loaded = ZephyrGM::LoadSettings(Write(std::string(R"({"trackerUrl":")") + url + "\"}"));
+        EXPECT_EQ(loaded.ok(), accepted) << url;
+        if (!accepted) {
+            EXPECT_THAT(loaded.error, ::testing::HasSubstr("\"secretKey\" is required for the tracker")) << url;
+            EXPECT_THAT(loaded.error, ::testing::Not(::testing::HasSubstr(gmdev::GmDevServerOptions::DefaultSecretKey)));
+        }
+        EXPECT_TRUE(ZephyrGM::LoadSettings(Write(std::string(R"({"secretKey":"k","trackerUrl":")") + url + "\"}")).ok());
+    }
+    if (saved) setenv(variable, restore.c_str(), 1);
 }
 
 TEST(ApplicationTest, LanguageNamesAndOpenableUrls) {

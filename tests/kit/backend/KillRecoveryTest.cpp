@@ -23,13 +23,7 @@ protected:
         for (auto& entry : pending.value("impressionDataList", Json::array())) seconds += entry["d"].get<int>();
         return seconds;
     }
-    static int PendingAttempts() {
-        if (!platform::Prefs::HasKey("gmPlayerProgress")) return 0;
-        int count = 0;
-        const Json stored = Json::parse(platform::Prefs::GetString("gmPlayerProgress"));
-        for (auto& record : stored["m_values"]) count += record["stepCount"].get<int>();
-        return count;
-    }
+    static int PendingAttempts() { return HeldProgressAttempts(); }
     int ServerAttempts() {
         int count = 0;
         const Json player = ServerPlayer();
@@ -77,6 +71,28 @@ TEST_F(KillRecoveryTest, EveryFinishedLevelAndBankedSecondArrivesOnceAfterAKill)
     RunSeconds(5);
     EXPECT_EQ(ServerAttempts(), attempts);
     EXPECT_EQ(ServerPlayer()["sessions"], sessions);
+}
+
+TEST_F(KillRecoveryTest, SecondsInFlightWhenTheRunIsKilledAreCountedOnce) {
+    StartWithDevServer();
+    gmdev::FaultOptions slow;
+    slow.delayMs = 400;  // stored at once, answered later
+    slow.paths = {"/updateSessionData"};
+    SharedDevServer::Get().Server().SetFaults(slow);
+    RunSeconds(6);
+    engine().SendAppPause(true);
+    ASSERT_TRUE(RunUntil([&] { return ServerPlayer()["sessions"]["entries"] == 1; }));
+    Restart();  // killed before the answer came back
+    Healthy();
+    StartRun();
+    ASSERT_TRUE(RunUntil([&] {
+        return BankedSeconds() == 0 && platform::Prefs::GetString("gmUpdatedSessionDataKeys").empty() &&
+               !ZepGm::Reporting->SessionReporting().IsUpdateInProgress();
+    }));
+    const Json sessions = ServerPlayer()["sessions"];
+    EXPECT_EQ(sessions["entries"], 1);
+    EXPECT_EQ(sessions["seconds"], 6);
+    EXPECT_EQ(sessions["confirmed"], 1);
 }
 
 TEST_F(KillRecoveryTest, AResendOfAnAcceptedEntryIsDroppedByTheServer) {

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "kit/backend/PlayerProgress.h"
 #include "kit/backend/ZepGmPlayerProgress.h"
@@ -21,7 +25,24 @@ protected:
     Json ServerRecords() { return ServerPlayer()["progress"]["records"]; }
     // Runs until the progress kept on the device is gone (the backend confirmed it).
     bool RunUntilConfirmed() {
-        return RunUntil([] { return !platform::Prefs::HasKey("gmPlayerProgress") && ZepGm::PlayerProgress->FinishedSteps().Empty(); });
+        return RunUntil([] { return ZepGm::PlayerProgress->IsAllConfirmed(); });
+    }
+    // Points the client at a port where nothing listens: no request reaches a server.
+    void Unreachable() {
+        ZephyrGM::GmSettings settings = ZephyrGM::CurrentSettings();
+        settings.TrackerUrl = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/tracker";
+        ZephyrGM::ApplySettings(settings);
+    }
+    static int ClosedPort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        return ntohs(address.sin_port);
     }
     void SkipGameStart() { platform::Prefs::SetInt("gmProgressGameStart", 1); }
 };
@@ -38,34 +59,81 @@ TEST_F(ProgressTest, FirstLaunchSendsGameStartThenTheFirstLevel) {
     EXPECT_EQ(ServerRecords(), Json::array({Record("GameStart", 1, 12, 1), Record("L001", 1, 40, 1)}));
     EXPECT_EQ(platform::Prefs::GetInt("gmProgressLevel"), 2);
     EXPECT_EQ(platform::Prefs::GetInt("gmProgressGameStart"), 1);
+    EXPECT_EQ(Progress().LastRequestTimeout(), 30);
     // The upload is exactly the JSON array of the records.
     auto requests = PlayerRequests("/updatePlayerProgress");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(Field(requests[0], "progress"), R"([{"stepName":"GameStart","stepCount":1,"stepDuration":12,"status":1}])");
     EXPECT_THAT(FieldNames(requests[1]),
-                ::testing::ElementsAre("clientApiVersion", "secretKey", "gameId", "playerId", "progress"));
+                ::testing::ElementsAre("clientApiVersion", "secretKey", "gameId", "playerId", "progress", "requestId"));
+    EXPECT_NE(Field(requests[0], "requestId"), Field(requests[1], "requestId"));
 }
 
 TEST_F(ProgressTest, TwoLostAttemptsMergeWhileTheBackendIsUnreachable) {
     SkipGameStart();
     StartWithDevServer();
-    Faults({"/updatePlayerProgress"}, 0, true);  // bodies that are not JSON
+    const ZephyrGM::GmSettings healthy = ZephyrGM::CurrentSettings();
+    Unreachable();
     for (double seconds : {5.0, 7.0}) {
         Progress().StartProgress(2);
         RunSeconds(seconds);
         Progress().StopProgress(2, 0);
         RunSeconds(0.5);
     }
-    // Kept on the device in the stored dictionary form.
-    auto stored = Json::parse(platform::Prefs::GetString("gmPlayerProgress"));
-    EXPECT_EQ(stored, Json({{"m_keys", {"L0020"}}, {"m_values", {Record("L002", 2, 12, 0)}}}));
-    EXPECT_TRUE(logs->Contains("UpdatePlayerProgress REJECTED! responseCode: 200"));
+    // No attempt reached a server, so the batch took in the second attempt.
+    EXPECT_EQ(HeldProgress(), std::vector<nlohmann::json>{Record("L002", 2, 12, 0)});
+    EXPECT_TRUE(logs->Contains("UpdatePlayerProgress REJECTED! responseCode: 0"));
     EXPECT_TRUE(ServerRecords().empty());
 
-    Healthy();
+    ZephyrGM::ApplySettings(healthy);
     ASSERT_TRUE(RunUntilConfirmed());
     EXPECT_EQ(ServerRecords(), Json::array({Record("L002", 2, 12, 0)}));
     EXPECT_EQ(platform::Prefs::GetInt("gmProgressLevel", 1), 1);  // lost levels do not advance
+}
+
+TEST_F(ProgressTest, ABatchThatMayHaveReachedTheBackendTakesInNothingMore) {
+    SkipGameStart();
+    StartWithDevServer();
+    Faults({"/updatePlayerProgress"}, 0, true);  // answers that are not JSON: the server saw the request
+    for (double seconds : {5.0, 7.0}) {
+        Progress().StartProgress(2);
+        RunSeconds(seconds);
+        Progress().StopProgress(2, 0);
+        RunSeconds(0.5);
+    }
+    EXPECT_EQ(HeldProgress(), (std::vector<nlohmann::json>{Record("L002", 1, 5, 0), Record("L002", 1, 7, 0)}));
+    const auto first = PlayerRequests("/updatePlayerProgress");
+    Healthy();
+    ASSERT_TRUE(RunUntilConfirmed());
+    EXPECT_EQ(ServerRecords(), Json::array({Record("L002", 1, 5, 0), Record("L002", 1, 7, 0)}));
+    // Every retry of the first batch carried its id.
+    auto requests = PlayerRequests("/updatePlayerProgress");
+    ASSERT_GE(requests.size(), first.size() + 2);
+    for (size_t i = 1; i + 1 < requests.size(); ++i) EXPECT_EQ(Field(requests[i], "requestId"), Field(requests[0], "requestId"));
+    EXPECT_NE(Field(requests.back(), "requestId"), Field(requests[0], "requestId"));
+}
+
+TEST_F(ProgressTest, ABacklogOfAnEarlierVersionDrainsInBoundedBatchesOldestFirst) {
+    SkipGameStart();
+    // 150 records in the whole-dictionary form of earlier versions: one body would be ~19 KB.
+    Json keys = Json::array(), values = Json::array();
+    for (int level = 1; level <= 150; ++level) {
+        const std::string name = ZepGmPlayerProgress::StepName(level);
+        keys.push_back(name + "0");
+        values.push_back(Record(name, 1, level, 0));
+    }
+    platform::Prefs::SetString("gmPlayerProgress", Json({{"m_keys", keys}, {"m_values", values}}).dump());
+    StartWithDevServer();
+    ASSERT_TRUE(RunUntilConfirmed());
+    EXPECT_FALSE(platform::Prefs::HasKey("gmPlayerProgress"));
+    EXPECT_EQ(ServerRecords(), Json(values));
+    auto requests = PlayerRequests("/updatePlayerProgress");
+    ASSERT_EQ(requests.size(), 3u);
+    for (auto& request : requests) {
+        EXPECT_EQ(Json::parse(*Field(request, "progress")).size(), 50u);
+        const platform::WebForm form{{"progress", *Field(request, "progress")}};
+        EXPECT_LT(form.Encode().size(), 8192u);
+    }
 }
 
 TEST_F(ProgressTest, StatusTwoIsSentAsLostButAdvancesTheCounter) {
@@ -126,7 +194,7 @@ TEST_F(ProgressTest, AnAnswerOfMinusOneIsStoredRetriedAndSentByTheNextLaunch) {
     Progress().StopProgress(1, 1);
     ASSERT_TRUE(RunUntil([&] { return PlayerRequests("/updatePlayerProgress").size() == 1; }));
     RunSeconds(1);
-    EXPECT_TRUE(platform::Prefs::HasKey("gmPlayerProgress"));
+    EXPECT_EQ(HeldProgressAttempts(), 1);
     RunSeconds(9.5);
     EXPECT_EQ(PlayerRequests("/updatePlayerProgress").size(), 2u);  // the retry 10 s later
 
@@ -155,8 +223,7 @@ TEST_F(ProgressTest, ARecordFinishedDuringASendWaitsAndGoesOutNext) {
     Progress().StopProgress(1, 0);
     EXPECT_EQ(Progress().WaitingList().size(), 1u);
     // Both are kept on the device while unconfirmed.
-    auto stored = Json::parse(platform::Prefs::GetString("gmPlayerProgress"));
-    EXPECT_EQ(stored["m_values"][0]["stepCount"], 2);
+    EXPECT_EQ(HeldProgressAttempts(), 2);
     ASSERT_TRUE(RunUntilConfirmed());
     EXPECT_TRUE(logs->Contains("Adding Waiting Progress: L0010 to Finalized Dictionary"));
     EXPECT_EQ(ServerRecords(), Json::array({Record("L001", 1, 2, 0), Record("L001", 1, 0, 0)}));
@@ -180,6 +247,103 @@ TEST_F(ProgressTest, PersistentStepsKeepTheirBankedSecondsAcrossRuns) {
     Progress().StopProgress(3, 1);
     ASSERT_TRUE(RunUntilConfirmed());
     EXPECT_EQ(ServerRecords(), Json::array({Record("L003", 1, 10, 1)}));
+}
+
+TEST_F(ProgressTest, UnreadableStoredProgressIsSetAsideAndTheRestIsSent) {
+    SkipGameStart();
+    platform::Prefs::SetString("gmPlayerProgressBatch", "{\"requestId\":");
+    platform::Prefs::SetInt("gmPlayerProgressFirst", 0);
+    platform::Prefs::SetInt("gmPlayerProgressNext", 2);
+    platform::Prefs::SetString("gmPlayerProgress.0", "[1,2]");
+    platform::Prefs::SetString("gmPlayerProgress.1", Record("L004", 1, 9, 1).dump());
+    StartWithDevServer();
+    ASSERT_TRUE(RunUntilConfirmed());
+    EXPECT_EQ(ServerRecords(), Json::array({Record("L004", 1, 9, 1)}));
+    EXPECT_EQ(platform::Prefs::GetString("gmPlayerProgressBatchUnreadable"), "{\"requestId\":");
+    EXPECT_EQ(platform::Prefs::GetString("gmPlayerProgress.0Unreadable"), "[1,2]");
+    EXPECT_EQ(logs->Count("is not readable"), 2u);
+}
+
+// The "requestId" of each progress request a scripted server received.
+std::vector<std::string> RequestIds(ScriptedServer& server) {
+    std::vector<std::string> ids;
+    for (const std::string& body : server.Bodies("/updatePlayerProgress")) {
+        const size_t at = body.find("requestId=");
+        ids.push_back(at == std::string::npos ? "" : body.substr(at + 10, body.find('&', at) - at - 10));
+    }
+    return ids;
+}
+
+constexpr const char* TrackingAnswer = R"({"ServerReturnCode":0,"playerId":92,"gameSettings":"{\"trackProgress\":true}"})";
+
+TEST_F(ProgressTest, AnAnswerLaterThanTheTimeOutIsRetriedUnderTheSameIdAndStoredOnce) {
+    SkipGameStart();
+    ZephyrGM::GmSettings settings = UseDevServer();
+    settings.ProgressTimeoutSeconds = 1;
+    ZephyrGM::ApplySettings(settings);
+    StartRun();
+    gmdev::FaultOptions late;
+    late.delayMs = 1500;  // stored at once, answered after the client gave up
+    late.paths = {"/updatePlayerProgress"};
+    SharedDevServer::Get().Server().SetFaults(late);
+    Progress().StartProgress(1);
+    RunSeconds(3);
+    Progress().StopProgress(1, 1);
+    ASSERT_TRUE(RunUntil([&] { return logs->Contains("UpdatePlayerProgress REJECTED! responseCode: 0"); }));
+    EXPECT_EQ(Progress().LastRequestTimeout(), 1);
+    EXPECT_EQ(ServerRecords(), Json::array({Record("L001", 1, 3, 1)}));
+    Healthy();
+    ASSERT_TRUE(RunUntilConfirmed());
+    const auto requests = PlayerRequests("/updatePlayerProgress");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(Field(requests[0], "requestId")->size(), 32u);
+    EXPECT_EQ(Field(requests[1], "requestId"), Field(requests[0], "requestId"));
+    EXPECT_EQ(ServerRecords(), Json::array({Record("L001", 1, 3, 1)}));  // once
+}
+
+TEST_F(ProgressTest, ABatchOfLongRecordsStaysWithinThirtyTwoKilobytes) {
+    SkipGameStart();
+    Json keys = Json::array(), values = Json::array();
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = std::string(5000, 'X') + std::to_string(i);
+        keys.push_back(name + "0");
+        values.push_back(Record(name, 1, i, 0));
+    }
+    platform::Prefs::SetString("gmPlayerProgress", Json({{"m_keys", keys}, {"m_values", values}}).dump());
+    StartWithDevServer();
+    ASSERT_TRUE(RunUntilConfirmed());
+    EXPECT_EQ(ServerRecords(), values);
+    auto requests = PlayerRequests("/updatePlayerProgress");
+    ASSERT_EQ(requests.size(), 2u);  // six records of ~5 KB, then four
+    for (auto& request : requests) {
+        const platform::WebForm form{{"progress", *Field(request, "progress")}};
+        EXPECT_LE(form.Encode().size(), ZepGmPlayerProgress::MaxBatchBytes);
+    }
+}
+
+TEST_F(ProgressTest, ASendInFlightWhenTheRunIsKilledIsRepeatedUnderItsIdAndStoredOnce) {
+    SkipGameStart();
+    ScriptedServer server;
+    UseScripted(server, TrackingAnswer);
+    StartRun();
+    server.ProgressDelay(400);
+    Progress().StartProgress(1);
+    RunSeconds(2);
+    Progress().StopProgress(1, 0);
+    ASSERT_TRUE(RunUntil([&] { return server.StoredProgress().size() == 1; }));
+    Restart();  // killed before the answer came back
+    server.ProgressDelay(0);
+    StartRun();
+    // The same step again: it must not join the batch the backend already holds.
+    Progress().StartProgress(1);
+    RunSeconds(1);
+    Progress().StopProgress(1, 0);
+    ASSERT_TRUE(RunUntilConfirmed());
+    EXPECT_EQ(server.StoredProgress(), (std::vector<nlohmann::json>{Record("L001", 1, 2, 0), Record("L001", 1, 1, 0)}));
+    const auto ids = RequestIds(server);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_NE(ids[2], ids[0]);
 }
 
 TEST(PlayerProgressRecord, UploadPayloadIsTheBareArray) {

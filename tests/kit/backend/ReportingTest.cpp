@@ -11,13 +11,20 @@ using ZephyrGM::ZepGm;
 using ZephyrGM::ZepGmIDFAController;
 using ::testing::ElementsAre;
 
-class ReportingTest : public ServicesTest {};
+class ReportingTest : public ServicesTest {
+protected:
+    // The backend keeps one payment per receipt, so every payment a test makes has its own.
+    static std::string Receipt(const std::string& name) {
+        static int serial = 0;
+        return name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    }
+};
 
 TEST_F(ReportingTest, APaymentWithoutPriceAndCurrencySendsNeitherField) {
     StartWithDevServer();
     std::optional<bool> success;
     std::optional<ZepGm::Parameters> answer;
-    ZepGm::Reporting->Payment(false, "receipt-1", true, std::nullopt, "", [&](bool ok, const std::optional<ZepGm::Parameters>& a) {
+    ZepGm::Reporting->Payment(false, Receipt("receipt-1"), true, std::nullopt, "", [&](bool ok, const std::optional<ZepGm::Parameters>& a) {
         success = ok;
         answer = a;
     });
@@ -34,7 +41,7 @@ TEST_F(ReportingTest, APaymentWithoutPriceAndCurrencySendsNeitherField) {
     EXPECT_TRUE(logs->Contains("[ZepGm] : Payment APPROVED!"));
 
     success.reset();
-    ZepGm::Reporting->Payment(true, "receipt-2", false, 0.99, "EUR", [&](bool ok, const auto&) { success = ok; });
+    ZepGm::Reporting->Payment(true, Receipt("receipt-2"), false, 0.99, "EUR", [&](bool ok, const auto&) { success = ok; });
     ASSERT_TRUE(RunUntil([&] { return success.has_value(); }));
     auto payments = ServerPlayer()["payments"];
     ASSERT_EQ(payments.size(), 2u);
@@ -42,6 +49,27 @@ TEST_F(ReportingTest, APaymentWithoutPriceAndCurrencySendsNeitherField) {
     EXPECT_EQ(payments[1]["currency"], "EUR");
     EXPECT_EQ(payments[1]["isSubscription"], true);
     EXPECT_EQ(payments[0]["price"], nullptr);
+}
+
+TEST_F(ReportingTest, CallsStartedInTheSameFrameAreEachSentAndAnsweredOnce) {
+    StartWithDevServer();
+    std::vector<std::string> payments;
+    std::vector<bool> abTests;
+    const std::string receipts[] = {Receipt("receipt-a"), Receipt("receipt-b")};
+    for (const std::string& receipt : receipts)
+        ZepGm::Reporting->Payment(false, receipt, true, std::nullopt, "", [&, receipt](bool ok, const auto&) {
+            if (ok) payments.push_back(receipt);
+        });
+    for (int group : {1, 2}) ZepGm::Reporting->UpdateAbTestAttributes(7, group, [&](bool ok) { abTests.push_back(ok); });
+    EXPECT_FALSE(logs->Contains("Coroutine ALREADY exists!"));
+    ASSERT_TRUE(RunUntil([&] { return payments.size() == 2 && abTests.size() == 2; }));
+    RunFrames(10);
+    EXPECT_THAT(payments, ::testing::UnorderedElementsAre(receipts[0], receipts[1]));
+    EXPECT_THAT(abTests, ElementsAre(true, true));
+    EXPECT_EQ(PlayerRequests("/payment").size(), 2u);
+    EXPECT_EQ(ServerPlayer()["payments"].size(), 2u);
+    EXPECT_EQ(PlayerRequests("/updatePlayerAbTestAttributes").size(), 2u);
+    EXPECT_FALSE(ZepGm::Reporting->IsPaymentInProgress());
 }
 
 TEST_F(ReportingTest, APaymentAnsweredWithAnotherReturnCodeFailsWithTheParsedAnswer) {
@@ -74,6 +102,11 @@ TEST_F(ReportingTest, APushTokenGoesOutOnceAndNotAgain) {
     Faults({"/updatePlayerPushAttributes"}, 500);
     ZepGm::Reporting->UpdatePushToken("token-1", "onesignal-1");
     ASSERT_TRUE(RunUntil([&] { return logs->Contains("Push Attributes Update FAILED!"); }));
+    const double failed = Now();
+    for (auto [at, attempts] : {std::pair{9.5, 1u}, {10.5, 2u}, {19.5, 2u}, {20.5, 3u}}) {
+        RunSeconds(failed + at - Now());
+        EXPECT_EQ(PlayerRequests("/updatePlayerPushAttributes").size(), attempts) << at << " s after the failure";
+    }
     Healthy();
     ASSERT_TRUE(RunUntil([&] { return platform::Prefs::GetInt("gmIsPushTokenSent") == 1; }));  // the retry 10 s later
     EXPECT_THAT(ServerPlayer()["pushTokens"], ElementsAre("token-1"));

@@ -89,6 +89,26 @@ protected:
         SharedDevServer::Get().Server().SetFaults(faults);
     }
     void Healthy() { SharedDevServer::Get().Server().SetFaults({}); }
+
+    // Finished progress the device holds for the backend, record by record, as stored: the batch
+    // being sent, then the backlog.
+    static std::vector<nlohmann::json> HeldProgress() {
+        using platform::Prefs;
+        std::vector<nlohmann::json> out;
+        if (Prefs::HasKey("gmPlayerProgressBatch")) {
+            const auto batch = nlohmann::json::parse(Prefs::GetString("gmPlayerProgressBatch"));
+            for (auto& record : batch["records"]) out.push_back(record);
+        }
+        for (int slot = Prefs::GetInt("gmPlayerProgressFirst"); slot < Prefs::GetInt("gmPlayerProgressNext"); ++slot)
+            if (Prefs::HasKey("gmPlayerProgress." + std::to_string(slot)))
+                out.push_back(nlohmann::json::parse(Prefs::GetString("gmPlayerProgress." + std::to_string(slot))));
+        return out;
+    }
+    static int HeldProgressAttempts() {
+        int count = 0;
+        for (auto& record : HeldProgress()) count += record["stepCount"].get<int>();
+        return count;
+    }
 };
 
 }  // namespace backendtest

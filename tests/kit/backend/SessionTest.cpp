@@ -216,5 +216,76 @@ TEST_F(SessionTest, FailedConfirmationsKeepBothKeyListsAndRetry) {
     EXPECT_EQ(Totals()["confirmed"], 2);
 }
 
+TEST_F(SessionTest, AFailedReportIsRetriedEveryTenSeconds) {
+    StartWithDevServer();
+    Faults({"/updateSessionData"}, 500);
+    RunSeconds(3);
+    engine().SendAppPause(true);
+    ASSERT_TRUE(RunUntil([&] { return logs->Contains("ReportSessionForNewMarketing FAILED!"); }));
+    const double failed = Now();
+    for (auto [at, attempts] : {std::pair{9.5, 1u}, {10.5, 2u}, {19.5, 2u}, {20.5, 3u}}) {
+        RunSeconds(failed + at - Now());
+        EXPECT_EQ(SentEntryLists().size(), attempts) << at << " s after the failure";
+    }
+}
+
+TEST_F(SessionTest, EntryKeysFollowTheServerClockNotTheDevices) {
+    ScriptedServer server;
+    const auto threeHoursAgo = std::chrono::duration_cast<std::chrono::seconds>(
+                                   (std::chrono::system_clock::now() - std::chrono::hours(3)).time_since_epoch())
+                                   .count();
+    UseScripted(server, R"({"ServerReturnCode":0,"playerId":94,"gameSettings":"{}","serverTime":)" +
+                            std::to_string(threeHoursAgo * 1000) + "}");
+    server.Route("/updateSessionData", 200, R"({"ServerReturnCode":0})");
+    server.Route("/updateSessionDataSuccess", 200, R"({"ServerReturnCode":0})");
+    StartRun();
+    RunSeconds(2);
+    engine().SendAppPause(true);
+    ASSERT_TRUE(RunUntil([&] { return !server.Bodies("/updateSessionDataSuccess").empty(); }));
+    const std::string body = server.Bodies("/updateSessionDataSuccess")[0];
+    const std::string key = body.substr(body.find("keys=") + 5);
+    ASSERT_EQ(key.rfind("94_", 0), 0u) << key;
+    EXPECT_NEAR(std::stoll(key.substr(3)), threeHoursAgo, 10) << key;
+}
+
+TEST_F(SessionTest, KeysAcceptedWhileAConfirmationIsInFlightAreConfirmedOnceAfterIt) {
+    StartWithDevServer();
+    gmdev::FaultOptions slow;
+    slow.delayMs = 800;
+    slow.paths = {"/updateSessionDataSuccess"};
+    SharedDevServer::Get().Server().SetFaults(slow);
+    for (int i = 0; i < 2; ++i) {
+        RunSeconds(2);
+        engine().SendAppPause(true);
+        ASSERT_TRUE(RunUntil([&] { return SentEntryLists().size() == static_cast<size_t>(i + 1) && !Sessions().IsUpdateInProgress(); }));
+        engine().SendAppPause(false);
+    }
+    EXPECT_EQ(Confirmations().size(), 1u);  // the first is still on its way
+    ASSERT_TRUE(RunUntil([&] { return NothingPending(); }));
+    auto lists = SentEntryLists();
+    EXPECT_THAT(Confirmations(), ::testing::ElementsAre(lists[0][0]["k"], lists[1][0]["k"]));
+    EXPECT_EQ(Totals()["confirmed"], 2);
+    EXPECT_FALSE(logs->Contains("Coroutine ALREADY exists!"));
+}
+
+TEST_F(SessionTest, UnreadableQueuedValuesAreSetAsideAndReportingGoesOn) {
+    platform::Prefs::SetString("gmSentImpressionData", "{\"impressionDataList\":[{\"k\":");
+    platform::Prefs::SetString("gmUpdatedSessionDataKeys", "7_100,not a key,,7_101");
+    platform::Prefs::SetInt("gmSessionDuration", 9);
+    StartWithDevServer();
+    ASSERT_TRUE(RunUntil([&] { return NothingPending() && !SentEntryLists().empty(); }));
+    EXPECT_EQ(platform::Prefs::GetString("gmSentImpressionDataUnreadable"), "{\"impressionDataList\":[{\"k\":");
+    EXPECT_EQ(logs->Count("is not readable"), 1u);
+    EXPECT_EQ(logs->Count("Session key \"not a key\" in \"gmUpdatedSessionDataKeys\" is malformed and is dropped"), 1u);
+    EXPECT_EQ(Totals()["seconds"], 9);
+    EXPECT_EQ(Totals()["confirmed"], 1);
+    const std::string newKey = SentEntryLists()[0][0]["k"];
+    std::vector<std::string> sent;
+    for (auto& request : SharedDevServer::Get().Requests("/tracker/updateSessionDataSuccess"))
+        if (Field(request, "keys")->find(newKey) != std::string::npos) sent.push_back(*Field(request, "keys"));
+    EXPECT_THAT(sent, ::testing::ElementsAre("7_100,7_101," + newKey));
+    EXPECT_FALSE(logs->Contains("FAILED"));
+}
+
 }  // namespace
 }  // namespace backendtest

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game plays under autoplay while gm-dev-server answers progress and session reports with
 # bodies that are not JSON, and is killed with SIGKILL. Two later runs against a healthy server
-# deliver every finished level and every banked second exactly once.
+# deliver every finished level and every banked second exactly once. Then the same with progress
+# answered after the client's time-out.
 #   kill_test.sh <inkstride> <gm-dev-server>
 set -euo pipefail
 game="$1"
@@ -27,7 +28,9 @@ held() {
 import json, sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 values = dict(db.execute("SELECT key, value FROM prefs"))
-attempts = sum(r["stepCount"] for r in json.loads(values.get("gmPlayerProgress", '{"m_values": []}'))["m_values"])
+records = json.loads(values["gmPlayerProgressBatch"])["records"] if "gmPlayerProgressBatch" in values else []
+records += [json.loads(v) for k, v in values.items() if k.startswith("gmPlayerProgress.")]
+attempts = sum(r["stepCount"] for r in records)
 seconds = int(values.get("gmSessionDuration", 0) or 0)
 pending = json.loads(values.get("gmSentImpressionData", "{}") or "{}")
 seconds += sum(e["d"] for e in pending.get("impressionDataList", []))
@@ -78,5 +81,36 @@ for run in 2 3; do
   [ "$left_attempts" -eq 0 ] && [ "$left_seconds" -eq 0 ] && [ "$left_keys" -eq 0 ] \
     || fail "run $run left $left_attempts attempts, $left_seconds seconds, keys $left_keys on the device"
 done
-if grep -q "$secret" "$tmp"/game*.log; then fail "the secret key reached a log"; fi
-echo "1 passed, 0 failed"
+
+# 4. Progress answered 1.5 s late against a 1 s time-out: every answer is lost, every batch is
+# sent again, and the game is killed while sends are in flight. Then a healthy server: each
+# finished attempt is stored exactly once.
+rm -rf "$tmp/data" "$tmp/server"
+start_server --delay-ms 1500 --fault-path /updatePlayerProgress
+sed -i 's/}$/, "progressTimeout": 1}/' "$tmp/config.json"
+"$game" --headless --fast --autoplay --levels 100000 --seed 8 --config "$tmp/config.json" --data-dir "$tmp/data" \
+  > "$tmp/game4.log" 2>&1 &
+gpid=$!
+sleep "${INKSTRIDE_KILL_AFTER:-12}"
+kill -0 "$gpid" 2>/dev/null || fail "the game ended before the kill: $(tail -5 "$tmp/game4.log")"
+kill -9 "$gpid"
+wait "$gpid" 2>/dev/null || true
+gpid=""
+stop_server
+read -r attempts _ _ <<< "$(held)"
+read -r stored _ _ _ <<< "$(served)"
+echo "killed run held $attempts finished attempts; the late server already stored $stored"
+[ "$attempts" -ge 2 ] || fail "too few finished levels before the kill ($attempts)"
+[ "$stored" -ge 1 ] || fail "no batch reached the late server"
+[ "$stored" -le "$attempts" ] || fail "the late server stored $stored attempts of $attempts finished"
+start_server
+"$game" --headless --frames 600 --config "$tmp/config.json" --data-dir "$tmp/data" > "$tmp/game5.log" 2>&1 \
+  || fail "run 5 exited with $?: $(tail -5 "$tmp/game5.log")"
+read -r got_attempts _ _ _ <<< "$(served)"
+echo "after run 5 the server holds $got_attempts attempts"
+[ "$got_attempts" -eq "$attempts" ] || fail "run 5: $got_attempts attempts at the server, $attempts finished"
+read -r left_attempts _ _ <<< "$(held)"
+[ "$left_attempts" -eq 0 ] || fail "run 5 left $left_attempts attempts on the device"
+
+if grep -q "$secret" "$tmp"/game*.log "$tmp"/data/inkstride.log; then fail "the secret key reached a log"; fi
+echo "2 passed, 0 failed"

@@ -180,6 +180,7 @@ TEST_F(WebClientTest, AServerErrorGivesItsStatusAndBodyWithoutTransportError) {
     EXPECT_EQ("server exploded", request->Result().body);
     EXPECT_EQ("", request->Result().error);
     EXPECT_FALSE(request->Result().ok());
+    EXPECT_TRUE(request->Result().requestSent);
 }
 
 TEST_F(WebClientTest, AnAnswerSlowerThanTheTimeOutGivesATransportError) {
@@ -190,6 +191,7 @@ TEST_F(WebClientTest, AnAnswerSlowerThanTheTimeOutGivesATransportError) {
     EXPECT_EQ(1, server.SlowArrived());
     EXPECT_EQ(0, request->Result().status);
     EXPECT_NE(std::string::npos, request->Result().error.find("timed out")) << request->Result().error;
+    EXPECT_TRUE(request->Result().requestSent);  // the server may have acted on it
     EXPECT_FALSE(request->Result().ok());
     EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
@@ -212,6 +214,7 @@ TEST_F(WebClientTest, TransportFailuresGiveAnErrorTextAndStatusZero) {
         EXPECT_EQ(0, request->Result().status);
         EXPECT_FALSE(request->Result().error.empty());
         EXPECT_FALSE(request->Result().ok());
+        EXPECT_FALSE(request->Result().requestSent);
         EXPECT_EQ(1, calls);
         EXPECT_EQ(request->Result().error, seen.error);
     }
@@ -223,6 +226,7 @@ TEST_F(WebClientTest, WithoutTheCaSettingTheSelfSignedServerIsRejected) {
     ASSERT_TRUE(PollUntilDone(plain, request));
     EXPECT_EQ(0, request->Result().status);
     EXPECT_FALSE(request->Result().error.empty());
+    EXPECT_FALSE(request->Result().requestSent);
     EXPECT_EQ(0, server.LastSeen().count);
 
     // The setting can be taken back.

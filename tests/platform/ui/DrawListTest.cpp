@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -151,4 +152,35 @@ TEST_F(DrawListTest, TextDrawsGlyphQuadsFromTheFontAtlas) {
     Rect screen = RectTransform::Of(go).ScreenRect();
     EXPECT_GE(b.x, screen.x);
     EXPECT_LE(b.yMax(), screen.yMax() + 0.5f);
+}
+
+// A row scrolled half out of a masked window is cut at the window's edge (and only there takes
+// touches); a row that opts out of the mask draws whole, and nested masks cut to their overlap.
+TEST_F(DrawListTest, RectMasksClipTheirGraphicsToTheirScreenRectangle) {
+    Canvas& canvas = MakeCanvas("Canvas", 0);
+    Image& window = MakeImage(canvas.transform(), "Window", {540, 960}, {400, 200});
+    window.gameObject().AddComponent<RectMask>();
+    Image& row = MakeImage(window.transform(), "Row", {200, 200}, {300, 100});  // top half outside
+    Image& free = MakeImage(window.transform(), "Free", {200, 0}, {300, 100});
+    free.SetMaskable(false);
+    Frame();
+
+    UiDrawList list;
+    UiSystem::BuildDrawList(list);
+    ASSERT_EQ(list.commands.size(), 2u);  // window and row share the clip; the free row has none
+    ASSERT_TRUE(list.commands[0].clip.has_value());
+    EXPECT_EQ(*list.commands[0].clip, (Rect{340, 860, 400, 200}));
+    EXPECT_FALSE(list.commands[1].clip.has_value());
+
+    std::vector<std::string> log;
+    row.gameObject().AddComponent<uitest::Recorder>(log);
+    Tap({540, 1040});  // on the row, inside the window
+    Tap({540, 1080});  // on the row, above the window
+    EXPECT_EQ(log, (std::vector<std::string>{"Row:Down", "Row:Up", "Row:Click"}));
+
+    Image& inner = MakeImage(window.transform(), "Inner", {350, 100}, {200, 400});
+    inner.gameObject().AddComponent<RectMask>();
+    EXPECT_EQ(RectMask::ClipFor(inner.gameObject()), (Rect{590, 860, 150, 200}));
+    window.gameObject().GetComponent<RectMask>()->SetEnabled(false);
+    EXPECT_EQ(RectMask::ClipFor(inner.gameObject()), (Rect{590, 760, 200, 400}));
 }
