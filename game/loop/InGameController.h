@@ -28,7 +28,8 @@ public:
     const std::vector<std::string>& Levels() const { return _levelList; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }
 
-    // The entry of the level list played at this player level: (level - 1) modulo the count.
+    // The entry of the level list played at this player level: (level - 1) modulo the count,
+    // never negative; -1 for an empty list.
     static int LevelIndexFor(int playerLevel, int levelCount);
     // A level's reward: the drawn base reward plus what the income level adds.
     static int EarnedCoinFor(int baseReward, int32_t incomeLevel);

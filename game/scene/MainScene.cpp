@@ -286,6 +286,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     }
     confetti._delayAfterSequence = tuning.confetti.delayAfterSequence;
     scene.confetti = &confettiObject;
+    scene.saveNotice = &Game::ZephyrTemplates::UI::BuildSaveFailureNotice();
 
     if (options.audio) scene.sounds = &BuildSounds(scene, *options.audio);
 

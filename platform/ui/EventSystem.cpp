@@ -21,7 +21,7 @@ template <typename H>
 std::vector<Ref<Component>> HandlersOn(GameObject& go) {
     std::vector<Ref<Component>> out;
     for (auto& c : go.Components())
-        if (dynamic_cast<H*>(c.get()) && c->IsActiveAndEnabled()) out.emplace_back(c.get());
+        if (ComponentCast<H>(c.get()) && c->IsActiveAndEnabled()) out.emplace_back(c.get());
     return out;
 }
 
@@ -40,7 +40,7 @@ bool Execute(GameObject* go, Fn&& fn) {
     for (auto& ref : HandlersOn<H>(*go)) {
         Component* c = ref.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
-        fn(*dynamic_cast<H*>(c));
+        fn(*ComponentCast<H>(c));
         any = true;
     }
     return any;

@@ -21,8 +21,13 @@ public:
         : _list(list), _matrix(localToScreen), _multiply(multiply), _clip(clip) {}
 
     void AddQuad(const std::shared_ptr<Texture2D>& texture, Rect local, Rect uv, Color color);
-    // `vertices` in local space; colours are multiplied here.
-    void Add(const std::shared_ptr<Texture2D>& texture, std::vector<UiVertex> vertices, const std::vector<uint32_t>& indices);
+    // `vertices` in local space; colours are multiplied here. Written straight into the list.
+    void Add(const std::shared_ptr<Texture2D>& texture, const UiVertex* vertices, size_t vertexCount,
+             const uint32_t* indices, size_t indexCount);
+    void Add(const std::shared_ptr<Texture2D>& texture, std::initializer_list<UiVertex> vertices,
+             std::initializer_list<uint32_t> indices) {
+        Add(texture, vertices.begin(), vertices.size(), indices.begin(), indices.size());
+    }
 
 private:
     UiDrawList& _list;

@@ -184,3 +184,38 @@ TEST_F(DrawListTest, RectMasksClipTheirGraphicsToTheirScreenRectangle) {
     window.gameObject().GetComponent<RectMask>()->SetEnabled(false);
     EXPECT_EQ(RectMask::ClipFor(inner.gameObject()), (Rect{590, 760, 200, 400}));
 }
+
+TEST_F(DrawListTest, CanvasesDrawInSortingThenHierarchyOrderThroughEveryChange) {
+    Canvas& a = MakeCanvas("A", 1);
+    Canvas& b = MakeCanvas("B", 0);
+    Canvas& c = MakeCanvas("C", 0);
+    auto order = [] {
+        std::string names;
+        for (Canvas* canvas : UiSystem::SortedCanvases()) names += canvas->gameObject().Name();
+        return names;
+    };
+    EXPECT_EQ(order(), "BCA");
+    a.SetSortingOrder(-1);
+    EXPECT_EQ(order(), "ABC");
+    c.transform().SetAsFirstSibling();
+    EXPECT_EQ(order(), "ACB");
+    c.gameObject().SetActive(false);
+    EXPECT_EQ(order(), "AB");
+    c.gameObject().SetActive(true);
+    b.SetEnabled(false);
+    EXPECT_EQ(order(), "AC");
+    b.SetEnabled(true);
+    // Nested under A it is part of A, unless it sorts on its own.
+    b.gameObject().SetParent(&a.transform());
+    EXPECT_EQ(order(), "AC");
+    b.SetOverrideSorting(true);
+    EXPECT_EQ(order(), "ACB");
+    GameObject::DestroyImmediate(&c.gameObject());
+    EXPECT_EQ(order(), "AB");
+    Canvas& d = MakeCanvas("D", -5);
+    EXPECT_EQ(order(), "DAB");
+    Image& img = MakeImage(d.transform(), "Img", {10, 10}, {10, 10});
+    ASSERT_EQ(UiSystem::GraphicsInDrawOrder().size(), 1u);
+    img.SetEnabled(false);
+    EXPECT_TRUE(UiSystem::GraphicsInDrawOrder().empty());
+}
