@@ -68,6 +68,7 @@ bool Application::Setup() {
         // --data-dir wins over the settings file, which wins over the XDG default.
         if (_options.dataDir.empty()) _options.dataDir = _display.dataDir.value_or(DefaultDataDir());
         platform::Prefs::Open(_options.dataDir);
+        _log = std::make_unique<GameLog>(_options.dataDir, _options.verbose);
     } catch (const std::exception& e) {
         platform::Log::Error(e.what());
         return false;

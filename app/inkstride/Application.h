@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/inkstride/DisplaySettings.h"
+#include "app/inkstride/GameLog.h"
 #include "app/inkstride/Options.h"
 #include "app/inkstride/PlayReport.h"
 #include "platform/audio/AudioDevice.h"
@@ -48,6 +49,8 @@ private:
     void Pace(double frameStart);
 
     Options _options;
+    // First, so it outlives everything that logs while it is torn down.
+    std::unique_ptr<GameLog> _log;
     DisplaySettings _display;
     // Outlives the engine: the scene's sounds play on it until the scene is gone.
     std::unique_ptr<platform::AudioDevice> _audio;

@@ -42,6 +42,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--offline", o.offline, "Treat the network as unreachable");
     cli.add_option("--screenshot-dir", o.screenshotDir, "Write PNG screenshots to this folder");
     cli.add_option("--trace", o.traceFile, "Write one JSON object per game event to this file");
+    cli.add_flag("--verbose", o.verbose, "Show every log line on the console, not only the errors");
     cli.add_flag("--render-demo", o.renderDemo, "Draw the renderer's demo scene, write one PNG and exit");
     try {
         cli.parse(argc, argv);

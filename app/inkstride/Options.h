@@ -13,6 +13,7 @@ struct Options {
     bool fast = false;
     bool offline = false;
     bool renderDemo = false;
+    bool verbose = false;
     std::optional<int> levels;
     std::optional<long> frames;
     std::optional<unsigned> seed;

@@ -12,6 +12,7 @@
 #include "game/painting/PaintableTriggerBehaviour.h"
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "kit/navigation/Nav.h"
+#include "game/screens/GameOverPanel.h"
 #include "kit/navigation/PanelManager.h"
 #include "platform/render/Screenshots.h"
 #include "platform/scene/Engine.h"
@@ -39,7 +40,17 @@ double ResidentMegabytes() {
 constexpr int kSettleFrames = 45;
 constexpr int kRaceShotFrames = 140;
 constexpr int kBoardSettleFrames = 120;
+// The most to wait beyond the frames for a shot's moment.
+constexpr int kMostExtraFrames = 600;
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+// The game-over screen has popped open and takes the claim: what the player sees before claiming.
+bool GameOverReady() {
+    platform::Engine* engine = platform::Engine::Current();
+    auto* panel = engine ? engine->scene().FindFirst<Game::ZephyrTemplates::UI::GameOverPanel>() : nullptr;
+    platform::Button* claim = panel ? panel->ClaimButton() : nullptr;
+    return claim && claim->IsInteractable() && claim->gameObject().ActiveInHierarchy();
+}
 
 double MillisecondsSinceStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
@@ -58,6 +69,8 @@ PlayReport::PlayReport() {
     });
     _phase = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType phase) {
         if (phase == GamePhaseType::Painting && !_startupReported) ReportStartup();
+        // Every attempt at a level starts with its painting phase.
+        if (phase == GamePhaseType::Painting) _attempt = ++_attempts[PlayerData::Instance().PlayerLevel()];
         if (phase == GamePhaseType::Running) _raceStart = platform::Time::time();
         if (phase == GamePhaseType::Finished) _raceTime = platform::Time::time() - _raceStart;
         // The board fades in and its hint pops up a second in.
@@ -77,17 +90,21 @@ PlayReport::PlayReport() {
     _ended = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
     if (auto* panels = ZephyrNavigation::Nav::Panel())
         _panels = panels->Opening.Subscribe([this](const std::string& type) {
-            if (type == "GameOverPanel") ShootAfter("GameOver", 200);
+            if (type != "GameOverPanel") return;
+            // The screen as the player meets it, before the claim; then the reward paid in.
+            ShootAfter("GameOver", 1, GameOverReady);
+            ShootAfter("Payout", 200);
         });
     if (platform::Screenshots::Enabled()) {
         _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
             // The render hook of the renderer ran before this one was added, so this frame is drawn.
             for (auto it = _pendingShots.begin(); it != _pendingShots.end();) {
-                if (--it->second > 0) {
+                const bool due = --it->frames <= 0 && (!it->ready || it->ready() || it->frames <= -kMostExtraFrames);
+                if (!due) {
                     ++it;
                     continue;
                 }
-                platform::Screenshots::Take(it->first);
+                platform::Screenshots::Take(it->file);
                 it = _pendingShots.erase(it);
             }
         });
@@ -108,23 +125,25 @@ void PlayReport::ReportStartup() {
     std::fflush(stdout);
 }
 
-void PlayReport::ShootAfter(std::string name, int frames) {
+std::string PlayReport::ShotFile(const std::string& name) const {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "L%03d-%d-", PlayerData::Instance().PlayerLevel(), _attempt);
+    return prefix + name;
+}
+
+void PlayReport::ShootAfter(std::string name, int frames, std::function<bool()> ready) {
     if (!platform::Screenshots::Enabled()) return;
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "L%03d-", PlayerData::Instance().PlayerLevel());
     // A later request for the same shot replaces the waiting one.
-    const std::string file = prefix + name;
-    std::erase_if(_pendingShots, [&](const auto& shot) { return shot.first == file; });
-    _pendingShots.emplace_back(file, frames);
+    const std::string file = ShotFile(name);
+    std::erase_if(_pendingShots, [&](const PendingShot& shot) { return shot.file == file; });
+    _pendingShots.push_back({file, frames, std::move(ready)});
 }
 
 void PlayReport::TakeWaiting(const std::string& name) {
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "L%03d-", PlayerData::Instance().PlayerLevel());
-    const std::string file = prefix + name;
-    auto it = std::find_if(_pendingShots.begin(), _pendingShots.end(), [&](const auto& shot) { return shot.first == file; });
+    const std::string file = ShotFile(name);
+    auto it = std::find_if(_pendingShots.begin(), _pendingShots.end(), [&](const PendingShot& shot) { return shot.file == file; });
     if (it == _pendingShots.end()) return;
-    platform::Screenshots::Take(it->first);
+    platform::Screenshots::Take(it->file);
     _pendingShots.erase(it);
 }
 

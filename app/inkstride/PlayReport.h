@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +17,8 @@ class PaintedTextureBehaviour;
 namespace app {
 
 // What a player sees of a run, written down: a screenshot of every phase and screen (when
-// screenshots are on) and one summary line per finished level on stdout.
+// screenshots are on), named by level and attempt ("L001-2-Running.png": level 1, second try),
+// and one summary line per finished level on stdout.
 class PlayReport {
 public:
     PlayReport();
@@ -32,7 +35,10 @@ private:
     void OnLevelStarted();
     void ReportStartup();
     void OnGameEnded(bool success);
-    void ShootAfter(std::string name, int frames);
+    // Shoots `name` once `frames` frames have been drawn and `ready`, if given, holds (at the
+    // latest some seconds later, so a shot is never lost).
+    void ShootAfter(std::string name, int frames, std::function<bool()> ready = {});
+    std::string ShotFile(const std::string& name) const;
     // Takes a waiting shot now, from the frame last drawn.
     void TakeWaiting(const std::string& name);
 
@@ -41,8 +47,14 @@ private:
     platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour> _revealWatched;
     uint64_t _renderHook = 0;
     uint64_t _firstFrameHook = 0;
-    // Shots waiting: file name and frames still to wait.
-    std::vector<std::pair<std::string, int>> _pendingShots;
+    struct PendingShot {
+        std::string file;
+        int frames;  // still to wait; below 0 while waiting for `ready`
+        std::function<bool()> ready;
+    };
+    std::vector<PendingShot> _pendingShots;
+    std::map<int, int> _attempts;  // level attempts seen in this run, by player level
+    int _attempt = 0;
     int _levelsFinished = 0;
     int _playerLevel = 0;
     std::string _levelName;

@@ -131,6 +131,48 @@ void BM_BareRayTests(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRayTests)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+
+// Game seconds the player spends at the brick wall of a level, with `hitParts` Hit skin parts
+// (each adds half the base blow, as a revealed skin part does). Every runner breaks a wall of its
+// own, so only the player's blows count.
+double PlayerSecondsAtTheWall(const std::string& levelName, int hitParts) {
+    platform::LogCapture quiet;
+    Game::Scripts::TutorialHooks::Reset();
+    platform::Time::SetTimeScale(1);
+    Race race = Build(levelName);
+    B::CharacterBehaviour* player = race.runners[0];
+    player->_miniGameBonusValues[B::MiniGameType::Hit] =
+        static_cast<float>(hitParts) * 0.5f * player->_miniGameDefaultValues.At(B::MiniGameType::Hit);
+    const float dt = 1.0f / 60;
+    bool finished = false;
+    auto c = B::VyxLevelBehaviour::SomeoneReachedFinish.Subscribe([&](B::CharacterBehaviour*) { finished = true; });
+    double seconds = 0;
+    const double start = platform::Time::time();
+    while (!finished && platform::Time::time() - start < 300) {
+        race.engine->RunFrame(dt);
+        if (player->CurrentState() == &player->HitState()) seconds += platform::Time::deltaTime();
+    }
+    c.Disconnect();
+    race.engine.reset();
+    B::RaceLevel::Clear();
+    return seconds;
+}
+
+// The seconds at the wall with 0, 1 and 2 Hit parts, next to the same run's figure without any.
+void BM_SecondsAtTheWall(benchmark::State& state) {
+    const int parts = static_cast<int>(state.range(0));
+    const std::string level = std::getenv("RACE_LEVEL") ? std::getenv("RACE_LEVEL") : "Meadow";
+    double withParts = 0, without = 0;
+    for (auto _ : state) {
+        withParts = PlayerSecondsAtTheWall(level, parts);
+        without = PlayerSecondsAtTheWall(level, 0);
+    }
+    state.counters["hit_parts"] = parts;
+    state.counters["wall_s"] = withParts;
+    state.counters["wall_s_without_hit_parts"] = without;
+}
+BENCHMARK(BM_SecondsAtTheWall)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

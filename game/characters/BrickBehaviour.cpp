@@ -1,5 +1,6 @@
 #include "game/characters/BrickBehaviour.h"
 
+#include "game/characters/CharacterBehaviour.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
@@ -21,6 +22,9 @@ void BrickBehaviour::OnCreate() {
         for (platform::RigidBody* body : child->gameObject().GetComponentsInChildren<platform::RigidBody>(true))
             _bricks.emplace_back(body);
 }
+
+CharacterBehaviour* BrickBehaviour::Owner() const { return _owner.Get(); }
+void BrickBehaviour::SetOwner(CharacterBehaviour* runner) { _owner = runner; }
 
 void BrickBehaviour::SetHealth(float value) {
     if (value <= 0) {

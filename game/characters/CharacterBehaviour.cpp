@@ -9,6 +9,7 @@
 #include "game/characters/states/CharacterStates.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
+#include "game/trace/Trace.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/core/Log.h"
 #include "platform/math/Mathf.h"
@@ -322,10 +323,11 @@ void CharacterBehaviour::OnVolumeEntered(platform::Collider& other) {
     } else if (go.CompareTag(_liftTag)) {
         UpdateState(*_liftStateBehaviour);
     } else if (go.CompareTag(_hitTag)) {
-        platform::Transform* parent = go.transform().Parent();
-        BrickBehaviour* wall = parent ? parent->gameObject().GetComponentInChildren<BrickBehaviour>(true) : nullptr;
+        platform::Transform* section = go.transform().Parent();
+        BrickBehaviour* wall = section ? ChooseWall(*section) : nullptr;
         if (!wall) return;
         ReleaseTarget();
+        wall->SetOwner(this);
         _currentTarget = wall;
         if (auto* anim = CharacterAnimationController())
             _hitConnection = anim->OnHit.Subscribe([this] { OnHitWall(); });
@@ -336,6 +338,24 @@ void CharacterBehaviour::OnVolumeEntered(platform::Collider& other) {
     }
 }
 
+BrickBehaviour* CharacterBehaviour::ChooseWall(platform::Transform& section) {
+    // Its own wall if it took one already; else the nearest intact wall nobody has taken; else,
+    // with more runners than walls, the nearest wall, shared.
+    auto distance = [this](const BrickBehaviour& wall) {
+        Vector3 d = wall.transform().Position() - transform().Position();
+        return d.x * d.x + d.z * d.z;
+    };
+    BrickBehaviour* nearestFree = nullptr;
+    BrickBehaviour* nearest = nullptr;
+    for (BrickBehaviour* wall : section.gameObject().GetComponentsInChildren<BrickBehaviour>(true)) {
+        if (wall->Owner() == this) return wall;
+        if (!nearest || distance(*wall) < distance(*nearest)) nearest = wall;
+        bool free = !wall->Owner() && !wall->IsDead();
+        if (free && (!nearestFree || distance(*wall) < distance(*nearestFree))) nearestFree = wall;
+    }
+    return nearestFree ? nearestFree : nearest;
+}
+
 void CharacterBehaviour::ReleaseTarget() {
     Drop(_hitConnection);
     Drop(_explodeConnection);
@@ -344,7 +364,9 @@ void CharacterBehaviour::ReleaseTarget() {
 void CharacterBehaviour::OnHitWall() {
     BrickBehaviour* wall = _currentTarget.Get();
     if (!wall) return;
+    const bool wasDead = wall->IsDead();
     wall->SetHealth(wall->Health() - GetMiniGameValue(MiniGameType::Hit));
+    if (!wasDead && wall->IsDead()) game::Trace::Write("WallBroken", {{"runner", RunnerIndex}});
     if (platform::ParticleSystem* particle = _hitParticle.Get()) {
         particle->Stop();
         particle->Play();

@@ -10,6 +10,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/ProcessState.h"
+#include "platform/math/Color.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
@@ -111,6 +112,11 @@ public:
     const std::string _hitTag = "Hit";
     const std::string _finishTag = "Finish";
 
+    // The runner's place in the line-up: the player 0, the bots 1, 2, 3 (traces name runners by it).
+    int RunnerIndex = 0;
+    // The runner's body colour (the HUD marks the runner with it).
+    platform::Color BodyColor = platform::Color::white();
+
     // Scene data and live values.
     float _rotationThreshold = 100;
     platform::LayerMask _groundLayerMask;
@@ -145,6 +151,7 @@ private:
     void OnSomeoneReachedFinish(CharacterBehaviour* finisher);
     void SetBonusValues();
     void ReleaseTarget();
+    BrickBehaviour* ChooseWall(platform::Transform& section);
     void Move(platform::Vector3 displacement);
 
     static inline uint64_t _raysCast = 0;

@@ -114,6 +114,7 @@ CharacterBehaviour& BuildRunner(const game::RunnerTuning& tuning, bool isPlayer,
     for (MiniGameType type : AllMiniGameTypes)
         runner->_miniGameBonusValues[type] = tuning.bonusValues.ContainsKey(type) ? tuning.bonusValues.At(type) : 0.0f;
     runner->_rotationSpeed = tuning.rotationSpeed;
+    runner->BodyColor = tuning.bodyColor;
     runner->_hitParticle = &particle;
     runner->_characterAnimationController = &anim;
 

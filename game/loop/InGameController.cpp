@@ -1,7 +1,10 @@
 #include "game/loop/InGameController.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
+#include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/GameLoopHooks.h"
@@ -26,6 +29,11 @@ int InGameController::LevelIndexFor(int playerLevel, int levelCount) {
     // entry outside the list.
     const int64_t index = (static_cast<int64_t>(playerLevel) - 1) % levelCount;
     return static_cast<int>(index < 0 ? index + levelCount : index);
+}
+
+int InGameController::EarnedCoinFor(int baseReward, int32_t incomeLevel) {
+    int64_t total = baseReward + GameConfig::IncomeBonus(incomeLevel);
+    return static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max()));
 }
 
 void InGameController::Initialize(std::function<void()> callback) {
@@ -97,7 +105,7 @@ void InGameController::EndGame(bool success) {
 platform::Routine InGameController::EndSequence(bool success) {
     co_yield platform::WaitSeconds{1.0f};
     platform::Log::Info("GameoverPanel");
-    int earnedCoin = platform::Random::Range(100, 200);
+    int earnedCoin = EarnedCoinFor(platform::Random::Range(100, 200), PlayerData::Instance().IncomeUpgradeLevel());
     game::Trace::Write("GameOverShown", {{"isSuccess", success}, {"earnedCoin", earnedCoin}});
     auto params = std::make_shared<GameOverPanelParams>(success, earnedCoin, [success] { GameEnded.Raise(success); });
     if (auto* panels = Nav::Panel()) panels->ChangePanel(params);

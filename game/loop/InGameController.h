@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     // The entry of the level list played at this player level: (level - 1) modulo the count,
     // never negative; -1 for an empty list.
     static int LevelIndexFor(int playerLevel, int levelCount);
+    // A level's reward: the drawn base reward plus what the income level adds.
+    static int EarnedCoinFor(int baseReward, int32_t incomeLevel);
 
     // Instantiates the level for the stored player level; the callback runs once the level has
     // switched to the in-game panel and started the game.

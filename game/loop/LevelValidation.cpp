@@ -59,9 +59,15 @@ void CheckLevelTree(platform::GameObject& root, const std::string& file) {
         if (!known) fail(where, "tag \"" + tag + "\" is not the tag of a mini-game");
         if (!EntryTrigger(*section, tag)) fail(where, "needs an entry trigger tagged \"" + tag + "\" on layer Trigger");
         if (tag == level->_miniGameTagDictionary.At(MiniGameType::Hit)) {
-            Transform* wall = section->Find("BrickWall");
-            if (!wall || !wall->gameObject().GetComponent<platform::BoxCollider>() || wall->ChildCount() == 0)
-                fail(where, "a Hit section needs a \"BrickWall\" with its collider and bricks");
+            // One wall per runner's lane, named "BrickWall0", "BrickWall1", ...
+            int walls = 0;
+            for (Transform* child : section->Children()) {
+                if (child->gameObject().Name().rfind("BrickWall", 0) != 0) continue;
+                ++walls;
+                if (!child->gameObject().GetComponent<platform::BoxCollider>() || child->ChildCount() == 0)
+                    fail(PathOf(*child, rt), "a brick wall needs its collider and bricks");
+            }
+            if (walls == 0) fail(where, "a Hit section needs its brick walls (\"BrickWall0\", ...)");
         }
     }
 

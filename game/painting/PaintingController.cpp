@@ -12,7 +12,7 @@
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
 #include "game/painting/CurrentLevel.h"
-#include "game/painting/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/painting/ListExtensions.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintableTriggerBehaviour.h"

@@ -185,7 +185,11 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     // Runners: they live for the whole run; each level moves them to its spawn points.
     GameObject& player = BuildRunner(tuning.player, true).gameObject();
     scene.player = &player;
-    for (const auto& bot : tuning.bots) scene.bots.emplace_back(&BuildRunner(bot, false).gameObject());
+    for (size_t i = 0; i < tuning.bots.size(); ++i) {
+        CharacterBehaviour& bot = BuildRunner(tuning.bots[i], false);
+        bot.RunnerIndex = static_cast<int>(i) + 1;
+        scene.bots.emplace_back(&bot.gameObject());
+    }
 
     // Cameras: the main camera placed by the brain, and the race camera behind the player.
     GameObject& mainCamera = GameObject::Create("Main Camera");

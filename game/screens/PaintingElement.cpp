@@ -6,7 +6,7 @@
 
 #include "game/data/PlayerData.h"
 #include "game/loop/VyxLevelBehaviour.h"
-#include "game/painting/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/painting/PaintingController.h"
 #include "game/screens/LevelInfoMapElement.h"
 #include "game/screens/ProgressBarElement.h"
@@ -84,6 +84,8 @@ void PaintingElement::UpdateValues() {
     if (auto* t = _requiredCoinIncomeAmountTxt.Get()) t->SetText(std::to_string(incomePrice));
     if (auto* t = _inkUpgradeLevelTxt.Get()) t->SetText("Level " + std::to_string(ink));
     if (auto* t = _incomeUpgradeLevelTxt.Get()) t->SetText("Level " + std::to_string(income));
+    if (auto* t = _incomeNextBonusTxt.Get())
+        t->SetText("+" + std::to_string(GameConfig::IncomeBonus(income + 1) - GameConfig::IncomeBonus(income)));
     if (auto* b = _upgradeButton.Get()) b->SetInteractable(coins >= inkPrice);
     if (auto* b = _incomeButton.Get()) b->SetInteractable(coins >= incomePrice);
 }

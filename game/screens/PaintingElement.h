@@ -29,6 +29,8 @@ public:
     platform::Ref<platform::Button> _settingsButton;
     platform::Ref<platform::Text> _requiredCoinInkAmountTxt, _requiredCoinIncomeAmountTxt;
     platform::Ref<platform::Text> _inkUpgradeLevelTxt, _incomeUpgradeLevelTxt;
+    // What buying the next income level adds to every reward ("+100").
+    platform::Ref<platform::Text> _incomeNextBonusTxt;
     platform::Ref<ProgressBarElement> _paintingProgressBarElement;
     platform::Ref<LevelInfoMapElement> _levelInfoMapElement;
     // Whether ink was used since the capacity was last restored; the painting controller's answer

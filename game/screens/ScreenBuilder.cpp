@@ -20,6 +20,7 @@
 #include "game/screens/MovingCoinAnimator.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ProgressBarElement.h"
+#include "game/screens/RacePositionElement.h"
 #include "game/screens/RevealLabelsElement.h"
 #include "game/screens/RunnerElement.h"
 #include "game/screens/ScreenAssets.h"
@@ -228,6 +229,11 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     painting._requiredCoinInkAmountTxt = inkPrice;
     painting._incomeUpgradeLevelTxt = incomeLevel;
     painting._requiredCoinIncomeAmountTxt = incomePrice;
+    // A badge on the income card: what the next level adds to every reward.
+    platform::Transform& incomeFace = painting._incomeButton->targetGraphic()->transform();
+    GameObject& badge = Ui("NextBonus", incomeFace, {1, 1}, {-72, 0}, {136, 60});
+    Img(badge, S("pill"), p.go);
+    painting._incomeNextBonusTxt = &Txt("Amount", badge.transform(), "+100", 38, p.text, {0, 2}, {130, 54});
     painting._doneButton = &Btn("DoneButton", paintingObject.transform(), Bottom, {0, 250}, {300, 150}, p.go, "DONE", 60, p.text);
     // Run and refresh show once the purchase cards have gone: they take the bottom row, below
     // the board's lowest canvases.
@@ -248,6 +254,18 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     ImgObject("Finish", race.transform(), "flag_finish", Color::white(), {430, 0}, {72, 72});
     ImgObject("Start", race.transform(), "circle", p.primary, {-420, 0}, {44, 44});
     panel._runnerProgressBarElement = &race;
+    // The rivals' markers ride on the bar; the player's place sits under its finish end, clear of
+    // the level and coin pills above.
+    auto& position = race.gameObject().AddComponent<RacePositionElement>();
+    position._trackWidth = 784;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& marker = Ui("RivalMarker" + std::to_string(i), race.transform(), Centre, {-392, 0}, {40, 40});
+        ImgObject("Ring", marker.transform(), "ring", Color::white(), {0, 0}, {48, 48});
+        position._rivalMarkers.emplace_back(&Img(marker, S("circle"), Color::white()));
+    }
+    GameObject& place = Ui("PositionPill", race.transform(), {1, 0.5f}, {-70, -96}, {190, 96});
+    Img(place, S("pill"), p.panel);
+    position._positionText = &Txt("PositionText", place.transform(), "1st", 60, p.accent, {0, 2}, {180, 90});
 
     GameObject& runnerObject = Stretched("RunnerElement", root.transform());
     auto& runner = runnerObject.AddComponent<RunnerElement>();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -122,28 +123,41 @@ void BuildClimb(json& section, const SectionDescription& s, const LevelDescripti
     section["children"].push_back(Box("TopWallRight", "Wall", Vec(3.5f, H + 1.5f, platformStart + P / 2), Vec(1, 3, P), level.wallColor));
 }
 
+// The runners' lanes across the track (the spawn points stand on them).
+constexpr float LaneXs[] = {-2.25f, -0.75f, 0.75f, 2.25f};
+constexpr float LaneWidth = 1.5f;
+
+// One wall per lane, each with its own health and bricks: every runner breaks its own.
 void BuildHit(json& section, const SectionDescription& s, const LevelDescription& level) {
     section["children"].push_back(EntryTrigger("Hit"));
     section["children"].push_back(GroundBox(s.length, level.groundColor));
-    json wall{{"name", "BrickWall"},
-              {"layer", "Brick"},
-              {"position", Vec(0, 0, 1.2f)},
-              {"components", json::array({json{{"type", "BrickBehaviour"}, {"boxCollider", ""}, {"health", 100}},
-                                          json{{"type", "BoxCollider"}, {"center", Vec(0, 1.5f, 0)}, {"size", Vec(6, 3, 0.8f)}}})},
-              {"children", json::array()}};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 6; ++col) {
-            const char* color = (row + col) % 2 ? "#B5452E" : "#CF6A4C";
-            json brick{{"name", "Brick_" + std::to_string(row) + "_" + std::to_string(col)},
-                       {"layer", "Brick"},
-                       {"position", Vec(-2.5f + col, 0.5f + row, 0)},
-                       {"scale", Vec(0.96f, 0.96f, 0.76f)},
-                       {"components", json::array({json{{"type", "BoxCollider"}},
-                                                   json{{"type", "RigidBody"}, {"mass", 1}, {"useGravity", false}, {"isKinematic", true}},
-                                                   Renderer("Box", color)})}};
-            wall["children"].push_back(brick);
-        }
-    section["children"].push_back(wall);
+    for (size_t lane = 0; lane < std::size(LaneXs); ++lane) {
+        json wall{{"name", "BrickWall" + std::to_string(lane)},
+                  {"layer", "Brick"},
+                  {"position", Vec(LaneXs[lane], 0, 1.2f)},
+                  {"components", json::array({json{{"type", "BrickBehaviour"}, {"boxCollider", ""}, {"health", 100}},
+                                              json{{"type", "BoxCollider"}, {"center", Vec(0, 1.5f, 0)}, {"size", Vec(LaneWidth, 3, 0.8f)}}})},
+                  {"children", json::array()}};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 2; ++col) {
+                const char* color = (row + col + static_cast<int>(lane)) % 2 ? "#B5452E" : "#CF6A4C";
+                json brick{{"name", "Brick_" + std::to_string(row) + "_" + std::to_string(col)},
+                           {"layer", "Brick"},
+                           {"position", Vec(-LaneWidth / 4 + col * LaneWidth / 2, 0.5f + row, 0)},
+                           {"scale", Vec(LaneWidth / 2 - 0.04f, 0.96f, 0.76f)},
+                           {"components", json::array({json{{"type", "BoxCollider"}},
+                                                       json{{"type", "RigidBody"}, {"mass", 1}, {"useGravity", false}, {"isKinematic", true}},
+                                                       Renderer("Box", color)})}};
+                wall["children"].push_back(brick);
+            }
+        section["children"].push_back(wall);
+    }
+    // Drawn posts between the lanes, so the walls read as one per runner.
+    for (size_t lane = 1; lane < std::size(LaneXs); ++lane) {
+        float x = (LaneXs[lane - 1] + LaneXs[lane]) / 2;
+        section["children"].push_back(
+            Visual("LanePost" + std::to_string(lane), "Box", Vec(x, 1.6f, 1.2f), Vec(0.12f, 3.2f, 0.9f), level.wallColor));
+    }
 }
 
 void BuildLift(json& section, const SectionDescription& s, const LevelDescription&) {
@@ -259,10 +273,10 @@ json GenerateLevel(const LevelDescription& desc) {
     children.push_back(start);
 
     json spawns = Group("Spawns");
-    spawns["children"].push_back(Group("Player", Vec(-0.75f, 0, -2)));
-    spawns["children"].push_back(Group("Bot0", Vec(-2.25f, 0, -2)));
-    spawns["children"].push_back(Group("Bot1", Vec(0.75f, 0, -2)));
-    spawns["children"].push_back(Group("Bot2", Vec(2.25f, 0, -2)));
+    spawns["children"].push_back(Group("Player", Vec(LaneXs[1], 0, -2)));
+    spawns["children"].push_back(Group("Bot0", Vec(LaneXs[0], 0, -2)));
+    spawns["children"].push_back(Group("Bot1", Vec(LaneXs[2], 0, -2)));
+    spawns["children"].push_back(Group("Bot2", Vec(LaneXs[3], 0, -2)));
     children.push_back(spawns);
 
     json finish{{"name", "Finish"},

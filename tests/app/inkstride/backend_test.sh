@@ -14,9 +14,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 source "$(dirname "$0")/../../support/gm_dev_server.sh"
 
 start_server
-"$game" --headless --frames 600 --config "$tmp/config.json" --data-dir "$tmp/data" > "$tmp/game.log" 2>&1 \
-  || fail "game exited with $?: $(tail -5 "$tmp/game.log")"
-grep -q "GM status: Initialized" "$tmp/game.log" || fail "no Initialized status: $(cat "$tmp/game.log")"
-grep -q "GM player id: [0-9]" "$tmp/game.log" || fail "no player id in the log"
-if grep -q "$secret" "$tmp/game.log"; then fail "the secret key reached the log"; fi
+"$game" --headless --frames 600 --config "$tmp/config.json" --data-dir "$tmp/data" > "$tmp/console.txt" 2>&1 \
+  || fail "game exited with $?: $(tail -5 "$tmp/console.txt")"
+log="$tmp/data/inkstride.log"
+[ -f "$log" ] || fail "no inkstride.log in the data folder"
+grep -q "GM status: Initialized" "$log" || fail "no Initialized status: $(cat "$log")"
+grep -q "GM player id: [0-9]" "$log" || fail "no player id in the log"
+if grep -q "$secret" "$log" "$tmp/console.txt"; then fail "the secret key reached the log"; fi
 echo "1 passed, 0 failed"

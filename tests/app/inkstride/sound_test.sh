@@ -12,14 +12,17 @@ fail() { echo "FAIL: $*"; exit 1; }
 # Real time, not --fast: the disk driver writes the mix at the pace of the wall clock.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/mix.raw" \
   "$bin" --offscreen --autoplay --levels 1 --offline --seed 3 --data-dir "$tmp/data" --trace "$tmp/trace.jsonl" \
-  2>"$tmp/offscreen.log" || { tail -20 "$tmp/offscreen.log"; fail "offscreen run exited with $?"; }
+  2>"$tmp/console.log" || { tail -20 "$tmp/console.log"; fail "offscreen run exited with $?"; }
+# The game's log lines go to its data folder.
+cp "$tmp/data/inkstride.log" "$tmp/offscreen.log"
 grep -q "Sound: disk at 44100 Hz" "$tmp/offscreen.log" || fail "the disk driver was not used: $(grep -i sound "$tmp/offscreen.log")"
 if grep -Ei "cannot load the sound|no sound" "$tmp/offscreen.log"; then fail "sound errors in the log"; fi
 python3 "$here/mixcheck.py" "$tmp/mix.raw" "$tmp/trace.jsonl" 44100 BrickBreak CountdownTick CountdownGo CoinLand \
   || fail "the mix does not match the trace"
 
 "$bin" --headless --fast --autoplay --levels 1 --offline --seed 3 --data-dir "$tmp/data2" --trace "$tmp/headless.jsonl" \
-  2>"$tmp/headless.log" || fail "headless run exited with $?"
+  2>"$tmp/console2.log" || fail "headless run exited with $?"
+cat "$tmp/console2.log" "$tmp/data2/inkstride.log" > "$tmp/headless.log"
 if grep -Ei "sound" "$tmp/headless.log"; then fail "a headless run touched the sound device"; fi
 for cue in MusicPainting CanvasZoom SkinReveal CountdownTick CountdownGo MusicRace BrickBreak Finish CoinLand; do
   grep -q "\"event\":\"SoundPlayed\".*\"name\":\"$cue\"" "$tmp/headless.jsonl" || fail "headless trace lacks $cue"

@@ -1,8 +1,15 @@
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "CharacterFixture.h"
 #include "game/characters/BrickBehaviour.h"
 #include "game/characters/CharacterHooks.h"
+#include "game/trace/Trace.h"
 #include "platform/physics/RigidBody.h"
 
 namespace chars_test {
@@ -305,8 +312,9 @@ struct BrickFixture {
     B::BrickBehaviour* wall;
 };
 
-static BrickFixture MakeBrickWall(CharacterTest& t, float z, float health) {
-    (void)t;
+// A Hit section with its entry trigger and one wall (of `width`, six bricks) at each x.
+static std::pair<GameObject*, std::vector<B::BrickBehaviour*>> MakeHitSection(float z, float health, std::vector<float> xs,
+                                                                             float width) {
     GameObject& section = GameObject::Create("HitSection");
     section.SetTag("Hit");
     GameObject& trigger = GameObject::Create("Trigger", &section.transform());
@@ -314,26 +322,35 @@ static BrickFixture MakeBrickWall(CharacterTest& t, float z, float health) {
     trigger.SetLayer(platform::Layers::NameToLayer("Trigger"));
     trigger.transform().SetPosition({0, 1.5f, z - 1.0f});
     auto& tb = trigger.AddComponent<platform::BoxCollider>();
-    tb.SetSize({6, 3, 0.5f});
+    tb.SetSize({12, 3, 0.5f});
     tb.SetIsTrigger(true);
-    GameObject& wallObject = GameObject::Create("BrickWall", &section.transform());
-    wallObject.SetActive(false);
-    wallObject.SetLayer(platform::Layers::NameToLayer("Brick"));
-    wallObject.transform().SetPosition({0, 1.5f, z});
-    wallObject.AddComponent<platform::BoxCollider>().SetSize({6, 3, 0.5f});
-    for (int i = 0; i < 6; ++i) {
-        GameObject& brick = GameObject::Create("Brick" + std::to_string(i), &wallObject.transform());
-        brick.SetLayer(platform::Layers::NameToLayer("Brick"));
-        brick.transform().SetLocalPosition({-2.5f + i, 0, 0});
-        brick.AddComponent<platform::BoxCollider>().SetSize({0.9f, 0.5f, 0.5f});
-        auto& body = brick.AddComponent<platform::RigidBody>();
-        body.SetUseGravity(false);
-        body.SetIsKinematic(true);
+    std::vector<B::BrickBehaviour*> walls;
+    for (size_t w = 0; w < xs.size(); ++w) {
+        GameObject& wallObject = GameObject::Create("BrickWall" + std::to_string(w), &section.transform());
+        wallObject.SetActive(false);
+        wallObject.SetLayer(platform::Layers::NameToLayer("Brick"));
+        wallObject.transform().SetPosition({xs[w], 1.5f, z});
+        wallObject.AddComponent<platform::BoxCollider>().SetSize({width, 3, 0.5f});
+        for (int i = 0; i < 6; ++i) {
+            GameObject& brick = GameObject::Create("Brick" + std::to_string(i), &wallObject.transform());
+            brick.SetLayer(platform::Layers::NameToLayer("Brick"));
+            brick.transform().SetLocalPosition({(-2.5f + static_cast<float>(i)) * width / 6, 0, 0});
+            brick.AddComponent<platform::BoxCollider>().SetSize({0.9f * width / 6, 0.5f, 0.5f});
+            auto& body = brick.AddComponent<platform::RigidBody>();
+            body.SetUseGravity(false);
+            body.SetIsKinematic(true);
+        }
+        auto& wall = wallObject.AddComponent<B::BrickBehaviour>();
+        wall.SetHealth(health);
+        wallObject.SetActive(true);
+        walls.push_back(&wall);
     }
-    auto& wall = wallObject.AddComponent<B::BrickBehaviour>();
-    wall.SetHealth(health);
-    wallObject.SetActive(true);
-    return {&section, &wall};
+    return {&section, walls};
+}
+
+static BrickFixture MakeBrickWall(CharacterTest&, float z, float health) {
+    auto [section, walls] = MakeHitSection(z, health, {0}, 6);
+    return {section, walls[0]};
 }
 
 TEST_F(CharacterBricks, TheFifthBlowBreaksTheWallThenTheRunnerIdlesHalfASecondAndRuns) {
@@ -410,6 +427,63 @@ TEST_F(CharacterBricks, BricksBurstOnceAsRigidBodiesAndGoTenSecondsLater) {
     engine->RunFor(0.7f, 1.0f / 30);
     for (auto& b : bricks) EXPECT_EQ(b.Get(), nullptr);
     c.Disconnect();
+}
+
+// Every runner has a wall of its own in its lane: only its own blows break it, so its Hit
+// bonus alone decides how long it stands there.
+TEST_F(CharacterBricks, EachRunnerBreaksTheWallInItsLaneWithItsOwnBlowsOnly) {
+    Ground();
+    auto [section, walls] = MakeHitSection(3, 100, {-1.5f, 1.5f}, 1.5f);
+    auto& left = Bot("Left", {-1.5f, 0.2f, 0});
+    auto& right = Bot("Right", {1.5f, 0.2f, 0});
+    left.RunnerIndex = 1;
+    right.RunnerIndex = 2;
+    const std::string tracePath = testing::TempDir() + "wall-trace-" + std::to_string(::getpid()) + ".jsonl";
+    ASSERT_TRUE(game::Trace::Open(tracePath));
+    StartRace();
+    Steps(20);
+    ASSERT_EQ(left.CurrentTarget(), walls[0]);
+    ASSERT_EQ(right.CurrentTarget(), walls[1]);
+    EXPECT_EQ(walls[0]->Owner(), &left);
+    for (int blow = 0; blow < 5; ++blow) left.CharacterAnimationController()->PlayHitParticle();
+    EXPECT_TRUE(walls[0]->IsDead());
+    EXPECT_FLOAT_EQ(walls[1]->Health(), 100.0f);
+    EXPECT_EQ(right.CurrentState()->StateName(), "HitState");
+    right.CharacterAnimationController()->PlayHitParticle();
+    EXPECT_FLOAT_EQ(walls[1]->Health(), 80.0f);
+    game::Trace::Close();
+
+    std::ifstream in(tracePath);
+    std::vector<nlohmann::json> broken;
+    for (std::string line; std::getline(in, line);)
+        if (auto j = nlohmann::json::parse(line); j["event"] == "WallBroken") broken.push_back(j);
+    std::remove(tracePath.c_str());
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken[0]["runner"], 1);
+}
+
+// A runner that comes upon a wall another runner has taken (or one already broken) takes the
+// nearest free one; with more runners than walls they share the nearest.
+TEST_F(CharacterBricks, ARunnerTakesTheNearestWallNobodyElseHasTaken) {
+    Ground();
+    auto [section, walls] = MakeHitSection(3, 100, {0, 1.5f, -3}, 1.5f);
+    auto& first = Bot("First", {0, 0.2f, 0.5f});
+    auto& second = Bot("Second", {0.3f, 0.2f, 0});
+    walls[2]->SetHealth(0);  // broken: never a wall of its own
+    StartRace();
+    Steps(20);
+    EXPECT_EQ(first.CurrentTarget(), walls[0]);
+    EXPECT_EQ(second.CurrentTarget(), walls[1]);
+
+    Fresh();
+    Ground();
+    auto [sharedSection, shared] = MakeHitSection(3, 100, {0}, 1.5f);
+    auto& a = Bot("A", {0, 0.2f, 0.5f});
+    auto& b = Bot("B", {0.3f, 0.2f, 0});
+    StartRace();
+    Steps(20);
+    EXPECT_EQ(a.CurrentTarget(), shared[0]);
+    EXPECT_EQ(b.CurrentTarget(), shared[0]);
 }
 
 TEST_F(CharacterBricks, AHitTriggerWithoutAWallIsIgnored) {

@@ -36,6 +36,21 @@ protected:
         Level()->OnSomeoneReachedFinish(finisher);
         engine().RunFor(2.2f + tuning.crossfadeIn);
     }
+
+    // Six levels, lost and won in turn: every reward lies in [low, high].
+    void ExpectRewardsAtIncomeLevel(int incomeLevel, int low, int high) {
+        Build();
+        PlayerData::Instance().SetIncomeUpgradeLevel(incomeLevel);
+        StartGame();
+        for (int round = 0; round < 6; ++round)
+            FinishWith(round % 2 ? static_cast<CpiTemplate::Game::Scripts::Behaviours::CharacterBehaviour*>(Player()) : Bot(1));
+        auto shown = Events("GameOverShown");
+        ASSERT_EQ(shown.size(), 6u);
+        for (auto& e : shown) {
+            EXPECT_GE(e["earnedCoin"].get<int>(), low);
+            EXPECT_LE(e["earnedCoin"].get<int>(), high);
+        }
+    }
 };
 
 TEST(LevelIndex, WrapsAroundTheLevelList) {
@@ -181,16 +196,14 @@ TEST_F(GameLoop, WithoutPhaseOwnersTheAutoplayDriverStandsInForEachOnce) {
     EXPECT_TRUE(Events("PhaseCompletionIgnored").empty());
 }
 
-TEST_F(GameLoop, EarnedCoinsStayWithinTheirRange) {
-    Build();
-    StartGame();
-    for (int round = 0; round < 6; ++round) FinishWith(round % 2 ? static_cast<CpiTemplate::Game::Scripts::Behaviours::CharacterBehaviour*>(Player()) : Bot(1));
-    auto shown = Events("GameOverShown");
-    ASSERT_EQ(shown.size(), 6u);
-    for (auto& e : shown) {
-        EXPECT_GE(e["earnedCoin"].get<int>(), 100);
-        EXPECT_LE(e["earnedCoin"].get<int>(), 199);
-    }
+// Each income level above the first adds one income step (100) to the drawn 100-199.
+TEST_F(GameLoop, EarnedCoinsAtIncomeLevelOneAreTheDrawnReward) { ExpectRewardsAtIncomeLevel(1, 100, 199); }
+TEST_F(GameLoop, EarnedCoinsAtIncomeLevelThreeAddTwoIncomeSteps) { ExpectRewardsAtIncomeLevel(3, 300, 399); }
+
+TEST(EarnedCoin, IncomeBonusIsNeverNegativeAndNeverOverflows) {
+    EXPECT_EQ(InGameController::EarnedCoinFor(150, 0), 150);
+    EXPECT_EQ(InGameController::EarnedCoinFor(150, 2), 250);
+    EXPECT_EQ(InGameController::EarnedCoinFor(150, std::numeric_limits<int32_t>::max()), std::numeric_limits<int>::max());
 }
 
 TEST_F(GameLoop, PausingSavesTheStatsAndResumingDoesNot) {

@@ -99,6 +99,14 @@ TEST_F(LevelContent, ABrokenLevelNamesTheFileTheFieldAndTheReason) {
         {"bad collider size", [](json& j) { j["children"][0]["children"][0]["components"][0]["size"] = "big"; }, "size"},
         {"sections not last", [](json& j) { std::swap(j["children"][0], j["children"].back()); }, "children"},
         {"section without trigger", [](json& j) { j["children"].back()["children"][1]["children"].erase(0); }, "Section1_Swim"},
+        {"Hit section without walls",
+         [](json& j) {
+             auto& hit = j["children"].back()["children"][3]["children"];
+             hit.erase(hit.begin() + 2, hit.end());
+         },
+         "Section3_Hit"},
+        {"wall without bricks", [](json& j) { j["children"].back()["children"][3]["children"][3]["children"] = json::array(); },
+         "Section3_Hit/BrickWall1"},
         {"finish armed from the start", [](json& j) { j["children"][4]["components"][1]["enabled"] = true; }, "Finish"},
     };
     std::string dir = ::testing::TempDir() + "/inkstride-levels";

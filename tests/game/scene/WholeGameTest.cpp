@@ -3,8 +3,12 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "game/loop/VyxLevelBehaviour.h"
+#include "game/screens/RacePositionElement.h"
+#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
 #include "testsupport/wholegame/PhaseEndSpikes.h"
 #include "testsupport/wholegame/WholeGame.h"
@@ -14,6 +18,7 @@ using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using testing::IsEmpty;
 using testsupport::WholeGame;
 using testsupport::WholeGameOptions;
+using Game::Scripts::UI::RacePositionElement;
 
 namespace {
 
@@ -51,7 +56,9 @@ const std::vector<testsupport::GameMoment>& BaselineMoments() {
 
 TEST(WholeGame, ThreeLevelsFollowTheLevelCycleAndAWinAdvancesWhileALossReplays) {
     platform::LogCapture quiet;
-    WholeGame game;
+    WholeGameOptions options;
+    options.seed = 3;  // a win, then two losses
+    WholeGame game(options);
     game.Start();
     ASSERT_TRUE(game.PlayLevels(kLevels));
     EXPECT_THAT(Broken(game), IsEmpty());
@@ -134,6 +141,37 @@ TEST_P(CountdownSpike, ALongFrameLateInTheCountdownStillFinishesTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondsIntoTheCountdown, CountdownSpike, testing::Values(2.5f, 2.65f, 2.8f, 2.85f, 2.95f));
+
+// The player's place as the HUD shows it, every frame of a race, against the runners' own
+// distances to the finish; and every runner breaks a wall of its own.
+TEST(WholeGame, TheHudShowsThePlayersPlaceAndEachRunnerBreaksItsOwnWall) {
+    platform::LogCapture quiet;
+    WholeGame game;
+    game.Start();
+    ASSERT_TRUE(game.PlayUntil("Running"));
+    auto* hud = game.engine().scene().FindFirst<Game::Scripts::UI::RacePositionElement>();
+    ASSERT_NE(hud, nullptr);
+    auto distance = [&](platform::GameObject& runner) {
+        return platform::Vector3::Distance(game.Level()->FinishTransform()->Position(), runner.transform().Position());
+    };
+    std::set<int> placesShown;
+    int frames = 0;
+    while (game.Phase() == GamePhaseType::Running && frames++ < 60 * 120) {
+        game.Frame();
+        if (game.Phase() != GamePhaseType::Running) break;
+        int ahead = 0;
+        for (auto& bot : game.scene().bots) ahead += distance(*bot.Get()) < distance(*game.scene().player.Get());
+        ASSERT_EQ(hud->Place(), 1 + ahead) << "frame " << frames;
+        placesShown.insert(hud->Place());
+        ASSERT_EQ(hud->_positionText.Get()->text(), RacePositionElement::Ordinal(hud->Place()));
+    }
+    EXPECT_FALSE(placesShown.empty());
+
+    std::set<int> breakers;
+    for (auto& line : game.Events("WallBroken")) EXPECT_TRUE(breakers.insert(line["runner"].get<int>()).second) << line;
+    EXPECT_TRUE(breakers.count(0)) << "the player passed the wall without breaking one";
+    for (int runner : breakers) EXPECT_TRUE(runner >= 0 && runner <= 3) << runner;
+}
 
 TEST(WholeGame, TheSeededRunIsRepeatable) {
     platform::LogCapture quiet;

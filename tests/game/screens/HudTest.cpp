@@ -5,6 +5,7 @@
 #include "game/screens/InGamePanel.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ProgressBarElement.h"
+#include "game/screens/RacePositionElement.h"
 #include "game/screens/RunnerElement.h"
 #include "game/loop/GameContentTypes.h"
 #include "platform/ui/Button.h"
@@ -13,6 +14,7 @@
 using Game::Scripts::Controllers::PaintingController;
 using Game::Scripts::Models::PlayerData;
 using Game::Scripts::UI::PaintingElement;
+using Game::Scripts::UI::RacePositionElement;
 using Game::Scripts::UI::RunnerElement;
 using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 
@@ -82,6 +84,7 @@ TEST_F(HudTest, PurchaseButtonsFollowThePriceOfTheNextLevel) {
         EXPECT_EQ(Painting()._requiredCoinInkAmountTxt.Get()->text(), "125");
         EXPECT_EQ(Painting()._requiredCoinIncomeAmountTxt.Get()->text(), "125");
         EXPECT_EQ(Painting()._inkUpgradeLevelTxt.Get()->text(), "Level 1");
+        EXPECT_EQ(Painting()._incomeNextBonusTxt.Get()->text(), "+100");
         EXPECT_EQ(Painting()._upgradeButton.Get()->interactable(), coins >= 125) << coins;
         EXPECT_EQ(Painting()._incomeButton.Get()->interactable(), coins >= 125) << coins;
         panels->Close();
@@ -154,6 +157,46 @@ TEST_F(HudTest, RaceProgressFillsTheRaceBar) {
     engine().RunFor(0.3f);
     auto* fill = screens.inGamePanel.Get()->_runnerProgressBarElement.Get()->_fillImage.Get();
     EXPECT_NEAR(fill->fillAmount(), 0.5f, 1e-4f);
+}
+
+TEST(RacePosition, PlacesReadAsOrdinals) {
+    const std::pair<int, const char*> cases[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},
+                                                 {12, "12th"}, {13, "13th"}, {21, "21st"}, {22, "22nd"}, {111, "111th"}};
+    for (auto [place, text] : cases) EXPECT_EQ(RacePositionElement::Ordinal(place), text);
+}
+
+TEST(RacePosition, ThePlaceCountsTheRivalsStrictlyAhead) {
+    EXPECT_EQ(RacePositionElement::PlayerPlace(0.9f, {0.2f, 0.6f, 0.5f}), 1);
+    EXPECT_EQ(RacePositionElement::PlayerPlace(0.5f, {0.2f, 0.6f, 0.5f}), 2);  // a tie keeps the player ahead
+    EXPECT_EQ(RacePositionElement::PlayerPlace(0.0f, {0.1f, 0.2f, 0.3f}), 4);
+    EXPECT_EQ(RacePositionElement::PlayerPlace(0.3f, {}), 1);
+}
+
+TEST_F(HudTest, TheRaceBarShowsThePlaceAndARivalMarkerAtEachRivalsShareOfTheTrack) {
+    Build();
+    Open();
+    AdvanceTo(Phase::Running);
+    auto& bar = *screens.inGamePanel.Get()->_runnerProgressBarElement.Get();
+    auto* position = bar.gameObject().GetComponent<RacePositionElement>();
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(position->_rivalMarkers.size(), 3u);
+    // Behind the start and past the finish the markers stay at the bar's ends.
+    position->Show(0.5f, {-0.2f, 0.5f, 1.3f});
+    EXPECT_EQ(position->_positionText.Get()->text(), "2nd");
+    const float half = position->_trackWidth / 2;
+    const float expected[] = {-half, 0, half};
+    for (size_t i = 0; i < 3; ++i) {
+        auto& marker = platform::RectTransform::Of(position->_rivalMarkers[i].Get()->gameObject());
+        EXPECT_NEAR(marker.anchoredPosition().x, expected[i], 1e-3f) << "marker " << i;
+    }
+    // Fewer rivals than markers: the spare ones hide.
+    position->Show(0.5f, {0.1f});
+    EXPECT_EQ(position->_positionText.Get()->text(), "1st");
+    EXPECT_TRUE(position->_rivalMarkers[0].Get()->gameObject().ActiveSelf());
+    EXPECT_FALSE(position->_rivalMarkers[2].Get()->gameObject().ActiveSelf());
+    // The place shows only with the race bar.
+    AdvanceTo(Phase::Finished);
+    EXPECT_FALSE(position->_positionText.Get()->gameObject().ActiveInHierarchy());
 }
 
 }  // namespace

@@ -116,5 +116,5 @@ echo "after run 5 the server holds $got_attempts attempts"
 read -r left_attempts _ _ <<< "$(held)"
 [ "$left_attempts" -eq 0 ] || fail "run 5 left $left_attempts attempts on the device"
 
-if grep -q "$secret" "$tmp"/game*.log; then fail "the secret key reached a log"; fi
+if grep -q "$secret" "$tmp"/game*.log "$tmp"/data/inkstride.log; then fail "the secret key reached a log"; fi
 echo "2 passed, 0 failed"
