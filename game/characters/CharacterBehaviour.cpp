@@ -4,7 +4,7 @@
 
 #include "game/characters/BrickBehaviour.h"
 #include "game/characters/CharacterAnimationController.h"
-#include "game/characters/CharacterHooks.h"
+#include "game/characters/ICharacterSkin.h"
 #include "game/characters/RaceLevel.h"
 #include "game/characters/states/CharacterStates.h"
 #include "game/loop/LevelBehaviour.h"
@@ -184,7 +184,7 @@ void CharacterBehaviour::UpdateState(StateType& newState) {
 
 void CharacterBehaviour::OnExitState() {
     if (_characterStateBehaviour == _climbStateBehaviour.get()) {
-        if (IsPlayer() && CharacterHooks::ClimbCamera) CharacterHooks::ClimbCamera(false);
+        ClimbToggled.Raise(false);
         Drop(_climbExitConnection);
     }
     UpdateState(*_runStateBehaviour);
@@ -315,7 +315,7 @@ void CharacterBehaviour::OnVolumeEntered(platform::Collider& other) {
     } else if (go.CompareTag(_runTag)) {
         UpdateState(*_runStateBehaviour);
     } else if (go.CompareTag(_climbTag)) {
-        if (IsPlayer() && CharacterHooks::ClimbCamera) CharacterHooks::ClimbCamera(true);
+        ClimbToggled.Raise(true);
         UpdateState(*_climbStateBehaviour);
     } else if (go.CompareTag(_swimTag)) {
         UpdateState(*_swimStateBehaviour);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/characters/BotBehaviour.h"
-#include "game/characters/CharacterHooks.h"
 #include "game/characters/InputController.h"
 #include "game/characters/RaceLevel.h"
 #include "game/characters/states/CharacterStateBehaviour.h"
@@ -62,8 +61,7 @@ void PlayerBehaviour::OnPhysicsStep() {
     platform::Transform* finish = level ? level->FinishTransform() : nullptr;
     if (!finish) return;
     _remainingDistance = platform::Vector3::Distance(finish->Position(), transform().Position());
-    if (CharacterHooks::RaceProgress && level->LevelLength() > 0)
-        CharacterHooks::RaceProgress(1 - _remainingDistance / level->LevelLength());
+    if (level->LevelLength() > 0) RaceProgressChanged.Raise(1 - _remainingDistance / level->LevelLength());
 }
 
 void PlayerBehaviour::OnPointerDown(platform::Vector2 screenPosition) {

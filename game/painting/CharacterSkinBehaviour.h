@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "game/characters/CharacterHooks.h"
+#include "game/characters/ICharacterSkin.h"
 #include "game/loop/MiniGameType.h"
 #include "game/painting/BodyPartType.h"
 #include "game/painting/SkinPartData.h"

@@ -6,6 +6,7 @@
 #include "game/painting/PaintingScene.h"
 #include "game/screens/GameBackButton.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/InGamePanel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/navigation/CommonUiController.h"
 #include "game/screens/ScreenBuilder.h"
@@ -223,6 +224,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     if (options.withScreens) {
         auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
         scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart);
+        scene.screens.inGamePanel->ShowRaceProgressOf(*player.GetComponent<PlayerBehaviour>());
     } else {
         PanelObject<PlainPanelView>(GameContentTypes::InGamePanel, panelCanvas.transform(), panels);
         PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);

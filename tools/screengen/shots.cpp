@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "game/characters/CharacterHooks.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/GameLoopHooks.h"
 #include "game/loop/GameOverPanelParams.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
+#include "game/screens/InGamePanel.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ScreenBuilder.h"
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     shot("race-swerve-hint");
     Game::Scripts::TutorialHooks::StopActive();
     run(0.8f);
-    CpiTemplate::Game::Scripts::Behaviours::CharacterHooks::RaceProgress(0.45f);
+    screens.inGamePanel->FillRunnerProgressbar(0.45f);
     run(0.5f);
     shot("race");
 

@@ -2,7 +2,6 @@
 
 #include "CharacterFixture.h"
 #include "game/characters/BrickBehaviour.h"
-#include "game/characters/CharacterHooks.h"
 #include "platform/physics/RigidBody.h"
 
 namespace chars_test {
@@ -153,8 +152,8 @@ TEST_F(CharacterStates, LeavingTheClimbStateRaisesItsExitFirstAndPassesIntoRunni
     Box("TopRun", {-3, 6.8f, 0}, {3, 9, 2}, "Trigger", "Run", true);
     Box("Top", {-3, 3, 1.0f}, {3, 4, 30}, "Ground");
     std::vector<bool> cameraCalls;
-    B::CharacterHooks::ClimbCamera = [&](bool on) { cameraCalls.push_back(on); };
     auto& player = Player({0, 0.2f, 0});
+    platform::ScopedConnection climbs = player.ClimbToggled.Subscribe([&](bool on) { cameraCalls.push_back(on); });
     StartRace();
     player.OnPointerDown({100, 100});
     bool climbingAtExit = false;

@@ -7,7 +7,7 @@
 
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/CharacterAnimationController.h"
-#include "game/characters/CharacterHooks.h"
+#include "game/characters/ICharacterSkin.h"
 #include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/characters/RaceLevel.h"
@@ -55,7 +55,6 @@ protected:
         platform::Time::SetTimeScale(1);
         platform::Random::Seed(7);
         Game::Scripts::TutorialHooks::Reset();
-        B::CharacterHooks::Reset();
         Game::Scripts::Helpers::InputController::IsPressed = false;
         engine = std::make_unique<platform::Engine>();
         GameObject& levelObject = GameObject::Create("Level");
@@ -66,7 +65,6 @@ protected:
         engine.reset();
         B::RaceLevel::Clear();
         Game::Scripts::TutorialHooks::Reset();
-        B::CharacterHooks::Reset();
         platform::Time::SetTimeScale(1);
     }
 
