@@ -89,7 +89,7 @@ void GameController::LoadMiniGame() {
 
 void GameController::OnGameStarted() {
     InGameController::GameStarted.Unsubscribe(_startedConnection);
-    if (GameLoopHooks::ProgressStart) GameLoopHooks::ProgressStart();
+    LevelAttemptStarted.Raise();
 }
 
 void GameController::OnGameEnded(bool success) {
@@ -97,10 +97,10 @@ void GameController::OnGameEnded(bool success) {
     game::Trace::Write("GameEnded", {{"success", success}});
     PlayerData& player = PlayerData::Instance();
     if (!player.FirstLevelCompleted()) {
-        if (GameLoopHooks::FirstLevelCompletedReport) GameLoopHooks::FirstLevelCompletedReport();
+        FirstLevelFinished.Raise();
         player.SetFirstLevelCompleted(true);
     }
-    if (GameLoopHooks::ProgressStop) GameLoopHooks::ProgressStop(success);
+    LevelAttemptEnded.Raise(success);
     if (success) player.SetPlayerLevel(player.PlayerLevel() + 1);
     if (auto* panels = Nav::Panel()) panels->Close();
     LoadMiniGame();

@@ -144,20 +144,10 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     GameObject& traceObject = GameObject::Create("Trace");
     auto& trace = traceObject.AddComponent<TraceBindings>();
 
-    if (options.withBackendController) {
-        scene.backend = &ZephyrGM::CreateBackendController();
-        // Level attempts are timed and reported by the backend's progress tracker.
-        Game::Scripts::GameLoopHooks::ProgressStart = ZephyrGM::StartLevelProgress;
-        Game::Scripts::GameLoopHooks::ProgressStop = ZephyrGM::StopLevelProgress;
-    }
+    if (options.withBackendController) scene.backend = &ZephyrGM::CreateBackendController();
 
-    // The analytics router; it reports the first completed level once per installation (unless
-    // the caller installed its own report).
+    // The analytics router; it reports the first completed level once per installation.
     scene.analytics = &ZephyrAnalytics::CreateAnalyticsController().gameObject();
-    if (!Game::Scripts::GameLoopHooks::FirstLevelCompletedReport)
-        Game::Scripts::GameLoopHooks::FirstLevelCompletedReport = [] {
-            ZephyrAnalytics::ZepAnalyticsController::ReportFirstLevelCompleted();
-        };
 
     // Navigation: the holder, its panel manager and the panel views under one canvas.
     GameObject& navigation = GameObject::Create("Navigation");
@@ -290,6 +280,13 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     auto& gameController = gameControllerObject.AddComponent<Game::Scripts::Controllers::GameController>();
     gameController._playerBehaviour = player.GetComponent<PlayerBehaviour>();
     for (auto& bot : scene.bots) gameController._botBehaviours.emplace_back(bot->GetComponent<BotBehaviour>());
+    // The handlers are free functions and the events die with the controller: nothing to disconnect.
+    gameController.FirstLevelFinished.Subscribe(ZephyrAnalytics::ZepAnalyticsController::ReportFirstLevelCompleted);
+    if (options.withBackendController) {
+        // Level attempts are timed and reported by the backend's progress tracker.
+        gameController.LevelAttemptStarted.Subscribe(ZephyrGM::StartLevelProgress);
+        gameController.LevelAttemptEnded.Subscribe(ZephyrGM::StopLevelProgress);
+    }
     GameObject& inGameObject = GameObject::Create("InGameController", &controllers.transform());
     inGameObject.AddComponent<Game::Scripts::Controllers::InGameController>()._levelList = tuning.levels;
     scene.controllers = &controllers;

@@ -74,7 +74,6 @@ void WholeGame::ResetProcessState() {
     ZephyrGM::ZepGm::ResetForNewRun();
     ZephyrGM::ZepGmControllerBase::ResetStartupGate();
     ZephyrNavigation::CommonUiController::Reset();
-    Game::Scripts::GameLoopHooks::Reset();
     Game::Scripts::TutorialHooks::Reset();
     platform::Application::Reset();
 }

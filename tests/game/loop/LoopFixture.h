@@ -51,7 +51,6 @@ protected:
         _engine = std::make_unique<platform::Engine>();
         platform::Random::Seed(7);
         ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        Game::Scripts::GameLoopHooks::Reset();
         Game::Scripts::TutorialHooks::Reset();
         _tracePath = _dir.Path() + "/trace.jsonl";
         game::Trace::Open(_tracePath);
