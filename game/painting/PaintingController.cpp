@@ -58,9 +58,6 @@ void PaintingController::OnCreate() {
     SetPainter(_paintingHitScreen.Get());
     SetPaintingPanel(_paintingUIElement.Get());
 
-    platform::Ref<PaintingController> self = this;
-    CharacterSkinBehaviour::UnlockedPartCountHook = [self] { return self ? self->GetUnlockedPartCountByPlayer() : 0; };
-
     _awaitingGameController = !WaitForGameReady();
 }
 
@@ -85,7 +82,6 @@ void PaintingController::OnDestroyed() {
         for (auto& c : *list) c.Disconnect();
         list->clear();
     }
-    CharacterSkinBehaviour::UnlockedPartCountHook = nullptr;
 }
 
 void PaintingController::SetPainter(platform::ScreenPainter* painter) {

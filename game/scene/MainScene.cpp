@@ -2,6 +2,7 @@
 
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/InputController.h"
+#include "game/painting/CharacterSkinBehaviour.h"
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingScene.h"
 #include "game/screens/GameBackButton.h"
@@ -208,6 +209,8 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
         painting.runCameraOffset = tuning.cameraOffset;
         scene.painting = BuildPaintingScene(painting);
+        for (auto& bot : scene.bots)
+            bot->GetComponent<CharacterSkinBehaviour>()->_paintingController = scene.painting.controller;
     }
 
     // The HUD and the game-over screen; the painting HUD connects itself to the painting controller.
