@@ -10,7 +10,7 @@
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
-#include "game/characters/RaceLevel.h"
+#include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -49,7 +49,7 @@ Race Build(const std::string& levelName) {
     auto prefab = platform::Resources::Load("Levels/Level_" + levelName);
     platform::GameObject& root = prefab->Instantiate();
     race.level = root.GetComponent<B::VyxLevelBehaviour>();
-    B::RaceLevel::Set(race.level);
+    platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(race.level);
     race.runners.push_back(&B::BuildRunner(tuning.player, true));
     for (auto& bot : tuning.bots) race.runners.push_back(&B::BuildRunner(bot, false));
     {
@@ -91,7 +91,6 @@ RaceResult RunRace(const std::string& levelName, bool sample) {
     result.playerWon = winner == race.runners[0];
     c.Disconnect();
     race.engine.reset();
-    B::RaceLevel::Clear();
     return result;
 }
 
@@ -189,7 +188,6 @@ void BM_BareRayTests(benchmark::State& state) {
         perIteration * 1e6 / (static_cast<double>(recorded.physicsSteps) * 4);
     state.counters["colliders"] = static_cast<double>(platform::PhysicsWorld::Current().ColliderCount());
     race.engine.reset();
-    B::RaceLevel::Clear();
 }
 BENCHMARK(BM_BareRayTests)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,7 +5,7 @@
 #include "game/characters/BrickBehaviour.h"
 #include "game/characters/CharacterAnimationController.h"
 #include "game/characters/ICharacterSkin.h"
-#include "game/characters/RaceLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/characters/states/CharacterStates.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
@@ -166,7 +166,7 @@ void CharacterBehaviour::UpdateState(StateType& newState) {
     platform::Log::Info(RunnerName() + " previousState : " + _characterStateBehaviour->StateName() +
                         " newState : " + newState.StateName());
     if (&newState != _emptyStateBehaviour.get()) {
-        VyxLevelBehaviour* level = RaceLevel::Current();
+        VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();
         if (!level || level->GamePhase() != GamePhaseType::Running) return;
     }
     _characterStateBehaviour->ExitState();
@@ -332,7 +332,7 @@ void CharacterBehaviour::OnVolumeEntered(platform::Collider& other) {
         _explodeConnection = wall->OnBricksExplode.Subscribe([this] { OnBricksExplode(); });
         UpdateState(*_hitStateBehaviour);
     } else if (go.CompareTag(_finishTag)) {
-        if (VyxLevelBehaviour* level = RaceLevel::Current()) level->OnSomeoneReachedFinish(this);
+        if (VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel()) level->OnSomeoneReachedFinish(this);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/painting/CurrentLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/painting/GameConfig.h"
 #include "game/painting/ListExtensions.h"
 #include "game/painting/PaintableElement.h"
@@ -284,7 +284,7 @@ void PaintingController::StartPaintingPhase() {
     platform::PaintableTexture::ClearAllActive();
 
     std::vector<MiniGameType> levelTypes;
-    if (VyxLevelBehaviour* level = Painting::CurrentLevel()) levelTypes = level->MiniGameTypes;
+    if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) levelTypes = level->MiniGameTypes;
     std::vector<MiniGameType> pool = levelTypes;
     for (PaintableElement* canvas : PaintableElements()) {
         if (!canvas->IsUnlocked()) continue;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/GameLoopHooks.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
 
     auto& level = GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
     level.MiniGameTypes = {MiniGameType::Swim, MiniGameType::Climb, MiniGameType::Hit};
+    GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(&level);
     auto run = [&](float seconds) { engine.RunFor(seconds, 1 / 60.0f); };
     auto shot = [&](const std::string& name) {
         run(1 / 60.0f);

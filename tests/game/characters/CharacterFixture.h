@@ -10,7 +10,7 @@
 #include "game/characters/ICharacterSkin.h"
 #include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
-#include "game/characters/RaceLevel.h"
+#include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/characters/states/CharacterStates.h"
 #include "game/config/Tuning.h"
@@ -59,11 +59,10 @@ protected:
         engine = std::make_unique<platform::Engine>();
         GameObject& levelObject = GameObject::Create("Level");
         level = &levelObject.AddComponent<B::VyxLevelBehaviour>();
-        B::RaceLevel::Set(level);
+        GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
     }
     void TearDown() override {
         engine.reset();
-        B::RaceLevel::Clear();
         Game::Scripts::TutorialHooks::Reset();
         platform::Time::SetTimeScale(1);
     }
@@ -74,7 +73,7 @@ protected:
         engine = std::make_unique<platform::Engine>();
         GameObject& levelObject = GameObject::Create("Level");
         level = &levelObject.AddComponent<B::VyxLevelBehaviour>();
-        B::RaceLevel::Set(level);
+        GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
     }
 
     static int Layer(const char* name) { return platform::Layers::NameToLayer(name); }

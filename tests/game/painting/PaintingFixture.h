@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/loop/InGameController.h"
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
@@ -115,6 +116,7 @@ protected:
         auto& levelObject = platform::GameObject::Create("Level");
         level = &levelObject.AddComponent<VyxLevelBehaviour>();
         level->MiniGameTypes = {MiniGameType::Swim, MiniGameType::Hit};
+        platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
     }
     void TearDown() override {
         platform::Time::SetTimeScale(1);
