@@ -10,6 +10,7 @@
 #include "game/screens/InGamePanel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/navigation/CommonUiController.h"
+#include "kit/navigation/ITrackingAuthorization.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -168,6 +169,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     common.navigation = &holder;
     common.popupSortingOrder = 60;
     common.overlaySortingOrder = 70;
+    common.tracking = &ZephyrNavigation::ZepGmTrackingAuthorization();
     ZephyrNavigation::CommonScreens commonScreens = ZephyrNavigation::BuildCommonScreens(common);
     scene.panelManager = &panels;
     trace.Bind(&panels);
@@ -301,7 +303,7 @@ MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* 
     MainSceneOptions options;
     options.audio = audio;
     MainScene scene = BuildMainScene(tuning, options);
-    ZephyrNavigation::CommonUiController::Initialize();
+    ZephyrNavigation::CommonUiController::Initialize(&ZephyrNavigation::ZepGmTrackingAuthorization());
     Game::Scripts::Helpers::CreateInputCatcher();
     if (autoplay) AddAutoplay();
     return scene;
