@@ -30,7 +30,8 @@ public:
     // benchmarks).
     void SetCurrentLevel(Level* level);
 
-    // The entry of the level list played at this player level: (level - 1) modulo the count.
+    // The entry of the level list played at this player level: (level - 1) modulo the count,
+    // never negative; -1 for an empty list.
     static int LevelIndexFor(int playerLevel, int levelCount);
 
     // Instantiates the level for the stored player level; the callback runs once the level has

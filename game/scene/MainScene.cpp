@@ -1,4 +1,6 @@
 #include "game/scene/MainScene.h"
+#include "game/screens/RevealLabelsElement.h"
+#include "game/screens/ScreenAssets.h"
 
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/InputController.h"
@@ -210,6 +212,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         painting.catalogue = catalogue.Parts();
         painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
         painting.runCameraOffset = tuning.cameraOffset;
+        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock")->texture;
         scene.painting = BuildPaintingScene(painting);
         for (auto& bot : scene.bots)
             bot->GetComponent<CharacterSkinBehaviour>()->_paintingController = scene.painting.controller;
@@ -220,6 +223,8 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
         scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart);
         scene.screens.inGamePanel->ShowRaceProgressOf(*player.GetComponent<PlayerBehaviour>());
+        if (auto* reveal = player.GetComponent<PaintedTextureBehaviour>())
+            if (auto* labels = scene.screens.revealLabels.Get()) labels->Watch(*reveal);
     } else {
         PanelObject<PlainPanelView>(GameContentTypes::InGamePanel, panelCanvas.transform(), panels);
         PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);
@@ -274,6 +279,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     }
     confetti._delayAfterSequence = tuning.confetti.delayAfterSequence;
     scene.confetti = &confettiObject;
+    scene.saveNotice = &Game::ZephyrTemplates::UI::BuildSaveFailureNotice();
 
     if (options.audio) scene.sounds = &BuildSounds(scene, *options.audio);
 

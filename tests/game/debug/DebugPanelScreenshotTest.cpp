@@ -20,6 +20,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/UiSystem.h"
+#include "testsupport/gamerun/GameRunState.h"
 
 namespace fs = std::filesystem;
 
@@ -28,14 +29,9 @@ namespace {
 // The whole game offline and offscreen, with the debug panel drawn over the first level; the
 // picture goes to <build>/screenshots/debug-panel-over-game.png.
 TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
-    std::string pattern = (fs::temp_directory_path() / "inkstride-debugshot-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    const fs::path dir = pattern;
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    platform::Application::Reset();
+    const fs::path dir = scenetest::TempDir("debugshot");
     platform::Screen::Reset();
-    platform::Prefs::Open((dir / "data").string());
+    scenetest::BeginGameRun(dir / "data");
     ZephyrGM::SetOffline(true);
     {
         platform::Engine engine;
@@ -77,13 +73,7 @@ TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
         EXPECT_TRUE(renderer.CaptureScreenshot((shots / "debug-panel-over-game.png").string()));
         platform::DebugOptionsRegistry::Clear();
     }
-    ZephyrGM::SetOffline(false);
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    platform::Application::Reset();
-    platform::Prefs::Close();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    scenetest::EndGameRun(dir);
 }
 
 }  // namespace

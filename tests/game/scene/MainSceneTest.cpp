@@ -33,16 +33,13 @@
 #include "platform/net/WebClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
+#include "testsupport/gamerun/GameRunState.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path TempDir(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("inkstride-") + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+using scenetest::TempDir;
 
 // The game's start-up as the program does it: content checked, backend settings applied, scene
 // built, with the trace on.
@@ -50,10 +47,7 @@ class MainSceneRun : public ::testing::Test {
 protected:
     void SetUp() override {
         _dir = TempDir("scene");
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        platform::Application::Reset();
-        platform::Prefs::Open((_dir / "data").string());
+        scenetest::BeginGameRun(_dir / "data");
         _engine = std::make_unique<platform::Engine>();
         _trace = (_dir / "t.jsonl").string();
         game::Trace::Open(_trace);
@@ -62,13 +56,7 @@ protected:
     void TearDown() override {
         game::Trace::Close();
         _engine.reset();
-        ZephyrGM::SetOffline(false);
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        platform::Application::Reset();
-        platform::Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
+        scenetest::EndGameRun(_dir);
     }
 
     // Frames of 1/60 s; a short sleep while requests are in flight lets the server answer.
