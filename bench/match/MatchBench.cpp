@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "game/loop/InGameController.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/VyxLevelBehaviour.h"
@@ -64,6 +65,7 @@ struct World {
         scene.controller->Setup();
         level = &platform::GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
         level->MiniGameTypes = {MiniGameType::Swim, MiniGameType::Climb, MiniGameType::Hit, MiniGameType::Lift};
+        platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
         level->CompleteCurrentGamePhase();  // Painting: silhouettes chosen
     }
 

@@ -12,7 +12,6 @@
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
-#include "game/characters/RaceLevel.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -127,7 +126,6 @@ void BM_BareRayTests(benchmark::State& state) {
         perIteration * 1e6 / (static_cast<double>(recorded.physicsSteps) * 4);
     state.counters["colliders"] = static_cast<double>(platform::PhysicsWorld::Current().ColliderCount());
     race.engine.reset();
-    B::RaceLevel::Clear();
 }
 BENCHMARK(BM_BareRayTests)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -154,7 +152,6 @@ double PlayerSecondsAtTheWall(const std::string& levelName, int hitParts) {
     }
     c.Disconnect();
     race.engine.reset();
-    B::RaceLevel::Clear();
     return seconds;
 }
 

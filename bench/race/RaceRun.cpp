@@ -5,7 +5,7 @@
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
-#include "game/characters/RaceLevel.h"
+#include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -28,7 +28,7 @@ Race Build(const std::string& levelName) {
     auto prefab = platform::Resources::Load("Levels/Level_" + levelName);
     platform::GameObject& root = prefab->Instantiate();
     race.level = root.GetComponent<B::VyxLevelBehaviour>();
-    B::RaceLevel::Set(race.level);
+    platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(race.level);
     race.runners.push_back(&B::BuildRunner(tuning.player, true));
     for (auto& bot : tuning.bots) race.runners.push_back(&B::BuildRunner(bot, false));
     {
@@ -70,7 +70,6 @@ RaceResult RunRace(const std::string& levelName, bool sample) {
     result.playerWon = winner == race.runners[0];
     c.Disconnect();
     race.engine.reset();
-    B::RaceLevel::Clear();
     return result;
 }
 

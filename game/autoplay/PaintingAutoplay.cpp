@@ -7,7 +7,7 @@
 
 #include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
-#include "game/painting/CurrentLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintingController.h"
 #include "game/painting/PaintingPanel.h"
@@ -57,7 +57,7 @@ PaintingAutoplay& AddPaintingAutoplay() {
 
 void PaintingAutoplay::OnCreate() {
     _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
-    if (VyxLevelBehaviour* level = Game::Scripts::Painting::CurrentLevel())
+    if (VyxLevelBehaviour* level = Game::Scripts::Controllers::CurrentLevel())
         if (level->GamePhase() == GamePhaseType::Painting) OnGamePhaseChanged(GamePhaseType::Painting);
 }
 
@@ -203,7 +203,7 @@ platform::Routine PaintingAutoplay::PaintAll() {
         co_yield platform::NextFrame{};
     }
     // No HUD (or nothing painted, so no run button): end the phase as the button would.
-    if (VyxLevelBehaviour* level = Game::Scripts::Painting::CurrentLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
+    if (VyxLevelBehaviour* level = Game::Scripts::Controllers::CurrentLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
 }
 
 }  // namespace game

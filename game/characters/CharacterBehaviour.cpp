@@ -4,8 +4,8 @@
 
 #include "game/characters/BrickBehaviour.h"
 #include "game/characters/CharacterAnimationController.h"
-#include "game/characters/CharacterHooks.h"
-#include "game/characters/RaceLevel.h"
+#include "game/characters/ICharacterSkin.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/characters/states/CharacterStates.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
@@ -167,7 +167,7 @@ void CharacterBehaviour::UpdateState(StateType& newState) {
     platform::Log::Info(RunnerName() + " previousState : " + _characterStateBehaviour->StateName() +
                         " newState : " + newState.StateName());
     if (&newState != _emptyStateBehaviour.get()) {
-        VyxLevelBehaviour* level = RaceLevel::Current();
+        VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();
         if (!level || level->GamePhase() != GamePhaseType::Running) return;
     }
     _characterStateBehaviour->ExitState();
@@ -185,7 +185,7 @@ void CharacterBehaviour::UpdateState(StateType& newState) {
 
 void CharacterBehaviour::OnExitState() {
     if (_characterStateBehaviour == _climbStateBehaviour.get()) {
-        if (IsPlayer() && CharacterHooks::ClimbCamera) CharacterHooks::ClimbCamera(false);
+        ClimbToggled.Raise(false);
         Drop(_climbExitConnection);
     }
     UpdateState(*_runStateBehaviour);
@@ -316,7 +316,7 @@ void CharacterBehaviour::OnVolumeEntered(platform::Collider& other) {
     } else if (go.CompareTag(_runTag)) {
         UpdateState(*_runStateBehaviour);
     } else if (go.CompareTag(_climbTag)) {
-        if (IsPlayer() && CharacterHooks::ClimbCamera) CharacterHooks::ClimbCamera(true);
+        ClimbToggled.Raise(true);
         UpdateState(*_climbStateBehaviour);
     } else if (go.CompareTag(_swimTag)) {
         UpdateState(*_swimStateBehaviour);
@@ -334,7 +334,7 @@ void CharacterBehaviour::OnVolumeEntered(platform::Collider& other) {
         _explodeConnection = wall->OnBricksExplode.Subscribe([this] { OnBricksExplode(); });
         UpdateState(*_hitStateBehaviour);
     } else if (go.CompareTag(_finishTag)) {
-        if (VyxLevelBehaviour* level = RaceLevel::Current()) level->OnSomeoneReachedFinish(this);
+        if (VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel()) level->OnSomeoneReachedFinish(this);
     }
 }
 

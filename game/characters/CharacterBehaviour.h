@@ -62,6 +62,8 @@ public:
     platform::Event<StateType&> StateEntered;
     // Raised when the brick wall this runner punches bursts.
     platform::Event<> WallBroken;
+    // Raised on entering a climb section (true) and on leaving the climb state (false).
+    platform::Event<bool> ClimbToggled;
     // The player's runner (the bots answer false).
     virtual bool IsPlayer() const { return false; }
     bool IsRunning() const { return _isRunning; }

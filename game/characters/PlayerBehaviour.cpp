@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "game/characters/BotBehaviour.h"
-#include "game/characters/CharacterHooks.h"
 #include "game/characters/InputController.h"
-#include "game/characters/RaceLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/characters/states/CharacterStateBehaviour.h"
 #include "game/loop/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
@@ -22,7 +21,7 @@ void Drop(platform::Connection& connection) {
 }
 
 bool RaceRunning() {
-    VyxLevelBehaviour* level = RaceLevel::Current();
+    VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();
     return level && level->GamePhase() == GamePhaseType::Running;
 }
 }  // namespace
@@ -58,12 +57,11 @@ void PlayerBehaviour::UnregisterEvents() {
 void PlayerBehaviour::OnPhysicsStep() {
     CharacterBehaviour::OnPhysicsStep();
     if (!IsRunning()) return;
-    VyxLevelBehaviour* level = RaceLevel::Current();
+    VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();
     platform::Transform* finish = level ? level->FinishTransform() : nullptr;
     if (!finish) return;
     _remainingDistance = platform::Vector3::Distance(finish->Position(), transform().Position());
-    if (CharacterHooks::RaceProgress && level->LevelLength() > 0)
-        CharacterHooks::RaceProgress(1 - _remainingDistance / level->LevelLength());
+    if (level->LevelLength() > 0) RaceProgressChanged.Raise(1 - _remainingDistance / level->LevelLength());
 }
 
 void PlayerBehaviour::OnPointerDown(platform::Vector2 screenPosition) {

@@ -18,6 +18,9 @@ public:
     float DiffX() const { return _diffX; }
     platform::Vector2 FirstInputPos() const { return _firstInputPos; }
     float RemainingDistance() const { return _remainingDistance; }
+    // Every physics step while running: the share of the track covered (1 - remaining distance /
+    // level length, not clamped).
+    platform::Event<float> RaceProgressChanged;
 
     void OnCreate() override;
     void OnPhysicsStep() override;

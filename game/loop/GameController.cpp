@@ -90,7 +90,7 @@ void GameController::LoadMiniGame() {
 
 void GameController::OnGameStarted() {
     InGameController::GameStarted.Unsubscribe(_startedConnection);
-    if (GameLoopHooks::ProgressStart) GameLoopHooks::ProgressStart();
+    LevelAttemptStarted.Raise();
 }
 
 void GameController::OnGameEnded(bool success) {
@@ -102,10 +102,10 @@ void GameController::OnGameEnded(bool success) {
     // store's retries.
     const bool saved = PlayerStats::SaveDirtyStats([&] {
         if (!player.FirstLevelCompleted()) {
-            if (GameLoopHooks::FirstLevelCompletedReport) GameLoopHooks::FirstLevelCompletedReport();
+            FirstLevelFinished.Raise();
             player.SetFirstLevelCompleted(true);
         }
-        if (GameLoopHooks::ProgressStop) GameLoopHooks::ProgressStop(success);
+        LevelAttemptEnded.Raise(success);
         if (success) player.SetPlayerLevel(platform::SaturatingAdd(player.PlayerLevel(), 1));
     });
     game::Trace::Write("GameEnded", {{"success", success},

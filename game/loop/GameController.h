@@ -34,6 +34,13 @@ public:
     void DoAfterInitialized(std::function<void()> action);
     void InsufficientFunds() { InsufficientFundOccured.Raise(); }
 
+    // On GameStarted: a level attempt begins (the backend's progress tracker times it).
+    platform::Event<> LevelAttemptStarted;
+    // On GameEnded, before the level-up: the attempt ends with this outcome.
+    platform::Event<bool> LevelAttemptEnded;
+    // On GameEnded while the player's first-level flag is still false, before it is set.
+    platform::Event<> FirstLevelFinished;
+
     // Scene data.
     platform::Ref<PlayerBehaviourType> _playerBehaviour;
     std::vector<platform::Ref<BotBehaviourType>> _botBehaviours;

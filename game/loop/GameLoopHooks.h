@@ -10,23 +10,6 @@ namespace Game::Scripts {
 // Kinds of hand hints the tutorial controller plays.
 enum class TutorialType { Tap = 0, Drag = 1, Hold = 2 };
 
-// Calls the game loop makes into the subsystems built on top of it. Each is installed by the
-// subsystem that owns the behaviour; an empty hook is skipped.
-struct GameLoopHooks {
-    // GameController on GameStarted: the progress tracker starts a level attempt.
-    static inline platform::StaticHook<void()> ProgressStart;
-    // GameController on GameEnded, before the level-up: the attempt ends with this outcome.
-    static inline platform::StaticHook<void(bool success)> ProgressStop;
-    // GameController on GameEnded while the first-level flag is still false.
-    static inline platform::StaticHook<void()> FirstLevelCompletedReport;
-
-    static void Reset() {
-        ProgressStart = {};
-        ProgressStop = {};
-        FirstLevelCompletedReport = {};
-    }
-};
-
 // The tutorial entry points used by the race level, the game loop and the player's input.
 // Until a tutorial controller installs Play and StopActive, a built-in stand-in keeps the
 // hint "active" with no visuals: Play remembers its completion (refusing a second hint while

@@ -75,6 +75,8 @@ void InGameController::Initialize(std::function<void()> callback) {
     });
 }
 
+void InGameController::SetCurrentLevel(Level* level) { _currentLevel = level; }
+
 void InGameController::Dispose() {
     Level* level = _currentLevel.Get();
     if (!level) return;

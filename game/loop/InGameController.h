@@ -28,6 +28,9 @@ public:
 
     const std::vector<std::string>& Levels() const { return _levelList; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }
+    // Plays on `level` without loading it: scenes that build a level of their own (tests, tools,
+    // benchmarks).
+    void SetCurrentLevel(Level* level);
 
     // The entry of the level list played at this player level: (level - 1) modulo the count,
     // never negative; -1 for an empty list.

@@ -1,6 +1,6 @@
 #include "game/painting/CameraController.h"
 
-#include "game/characters/CharacterHooks.h"
+#include "game/characters/CharacterBehaviour.h"
 #include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "platform/render/Camera.h"
@@ -18,16 +18,16 @@ void CameraController::OnCreate() {
     _mainCamera = gameObject().GetComponent<platform::Camera>();
     if (!_cameraBrain) _cameraBrain = gameObject().GetComponent<platform::CameraBrain>();
     _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
-    platform::Ref<CameraController> self = this;
-    CpiTemplate::Game::Scripts::Behaviours::CharacterHooks::ClimbCamera = [self](bool on) {
-        if (self)
-            if (auto* climb = self->_climbCamera.Get()) climb->SetEnabled(on);
-    };
+}
+
+void CameraController::FollowClimbsOf(CpiTemplate::Game::Scripts::Behaviours::CharacterBehaviour& runner) {
+    _climbConnection = runner.ClimbToggled.Subscribe([this](bool on) {
+        if (auto* climb = _climbCamera.Get()) climb->SetEnabled(on);
+    });
 }
 
 void CameraController::OnDestroyed() {
     _phaseConnection.Disconnect();
-    CpiTemplate::Game::Scripts::Behaviours::CharacterHooks::ClimbCamera = nullptr;
 }
 
 void CameraController::OnGamePhaseChanged(GamePhaseType phase) {

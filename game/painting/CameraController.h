@@ -17,7 +17,8 @@ class VirtualCamera;
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 enum class GamePhaseType;
-}
+class CharacterBehaviour;
+}  // namespace CpiTemplate::Game::Scripts::Behaviours
 
 namespace Game::Scripts::Controllers {
 
@@ -36,6 +37,8 @@ public:
     // callback (may be empty) replaces any pending one and runs once the blend has ended.
     void ChangePaintingCamera(BodyPartType bodyPartType, std::function<void()> blendEndedCallback);
     platform::VirtualCamera* ClimbCamera() const { return _climbCamera.Get(); }
+    // The climb camera follows `runner`'s climbs from now on (the player's runner).
+    void FollowClimbsOf(CpiTemplate::Game::Scripts::Behaviours::CharacterBehaviour& runner);
 
     // The pending after-blend callback; ChangePaintingCamera replaces it.
     std::function<void()> OnBlendEnded;
@@ -61,6 +64,7 @@ private:
     platform::Ref<platform::Camera> _mainCamera;
     platform::RoutineHandle _blendCheckRoutine;
     platform::Connection _phaseConnection;
+    platform::ScopedConnection _climbConnection;
 };
 
 }  // namespace Game::Scripts::Controllers

@@ -9,6 +9,7 @@
 #include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/ListExtensions.h"
+#include "game/painting/PaintingController.h"
 #include "game/painting/SkinController.h"
 #include "platform/scene/GameObject.h"
 
@@ -29,7 +30,8 @@ bool CharacterSkinBehaviour::IsBot() const { return gameObject().GetComponent<Bo
 
 void CharacterSkinBehaviour::OnGamePhaseChanged(GamePhaseType phase) {
     if (phase != GamePhaseType::Painting || !IsBot()) return;
-    DressRandomly(UnlockedPartCountHook ? UnlockedPartCountHook() : 0);
+    auto* painting = _paintingController.Get();
+    DressRandomly(painting ? painting->GetUnlockedPartCountByPlayer() : 0);
 }
 
 void CharacterSkinBehaviour::ResetBodyParts() {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "game/characters/CharacterHooks.h"
+#include "game/characters/ICharacterSkin.h"
 #include "game/loop/MiniGameType.h"
 #include "game/painting/BodyPartType.h"
 #include "game/painting/SkinPartData.h"
@@ -15,6 +15,9 @@
 
 namespace platform {
 class GameObject;
+}
+namespace Game::Scripts::Controllers {
+class PaintingController;
 }
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
@@ -38,8 +41,6 @@ class WheelBehaviour;
 
 class CharacterSkinBehaviour : public platform::Component, public ICharacterSkin {
 public:
-    // How many canvases the player has unlocked; installed by the painting controller (0 without).
-    static inline platform::StaticHook<int()> UnlockedPartCountHook;
     // Bound on the draws of one must-have skin part of a bot, for catalogues that lack one.
     static constexpr int MaxMustHaveDraws = 100;
 
@@ -69,6 +70,8 @@ public:
     DefaultSkinPartDictionary _defaultSkinPartDictionary;
     std::vector<platform::Ref<platform::GameObject>> _wheelObjects;
     std::vector<platform::Ref<WheelBehaviour>> _wheelBehaviours;
+    // Tells a bot how many canvases the player has unlocked; none: no skin parts.
+    platform::Ref<::Game::Scripts::Controllers::PaintingController> _paintingController;
 
     std::string TypeName() const override { return "CharacterSkinBehaviour"; }
     void OnCreate() override;

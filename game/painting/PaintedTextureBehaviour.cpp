@@ -6,7 +6,7 @@
 #include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/painting/CurrentLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/painting/PaintableElement.h"
 #include "game/trace/Trace.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
@@ -118,7 +118,7 @@ void PaintedTextureBehaviour::StartReveal() {
         ++slot;
     }
     // The level that asked for the reveal is the one whose preparing phase ends.
-    platform::Ref<VyxLevelBehaviour> level = ::Game::Scripts::Painting::CurrentLevel();
+    platform::Ref<VyxLevelBehaviour> level = ::Game::Scripts::Controllers::CurrentLevel();
     CoroutineController::DoAfterGivenTime(
         static_cast<float>(slot) * RevealInterval + CountdownDelayAfterLastReveal,
         [level] {

@@ -11,7 +11,7 @@
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/painting/CurrentLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/data/GameConfig.h"
 #include "game/painting/ListExtensions.h"
 #include "game/painting/PaintableElement.h"
@@ -59,9 +59,6 @@ void PaintingController::OnCreate() {
     SetPainter(_paintingHitScreen.Get());
     SetPaintingPanel(_paintingUIElement.Get());
 
-    platform::Ref<PaintingController> self = this;
-    CharacterSkinBehaviour::UnlockedPartCountHook = [self] { return self ? self->GetUnlockedPartCountByPlayer() : 0; };
-
     _awaitingGameController = !WaitForGameReady();
 }
 
@@ -86,7 +83,6 @@ void PaintingController::OnDestroyed() {
         for (auto& c : *list) c.Disconnect();
         list->clear();
     }
-    CharacterSkinBehaviour::UnlockedPartCountHook = nullptr;
 }
 
 void PaintingController::SetPainter(platform::ScreenPainter* painter) {
@@ -291,7 +287,7 @@ void PaintingController::StartPaintingPhase() {
     platform::PaintableTexture::ClearAllActive();
 
     std::vector<MiniGameType> levelTypes;
-    if (VyxLevelBehaviour* level = Painting::CurrentLevel()) levelTypes = level->MiniGameTypes;
+    if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) levelTypes = level->MiniGameTypes;
     std::vector<MiniGameType> pool = levelTypes;
     for (PaintableElement* canvas : PaintableElements()) {
         if (!canvas->IsUnlocked()) continue;

@@ -211,6 +211,7 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options) {
     climb.lookAt = follow;
     climb.lookAtOffset = {0, 3, 0};
     cameras._climbCamera = climb;
+    if (options.player) cameras.FollowClimbsOf(*options.player);
     mainCamera->SetActive(wasActive);
     scene.cameras = cameras;
 

@@ -32,8 +32,8 @@ namespace game {
 struct PaintingSceneOptions {
     // The object carrying the main Camera (and its CameraBrain); one is made when none is given.
     platform::GameObject* mainCamera = nullptr;
-    // The player's runner (followed by the preparing and run cameras); may be set later through
-    // the painting controller's scene data.
+    // The player's runner (followed by the preparing, run and climb cameras); may be set later
+    // through the painting controller's scene data.
     CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour* player = nullptr;
     std::vector<Game::Scripts::Data::SkinPartDataPtr> catalogue;
     // Player level from which each canvas is usable; missing parts: level 1.

@@ -4,12 +4,15 @@
 
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/InputController.h"
+#include "game/painting/CharacterSkinBehaviour.h"
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingScene.h"
 #include "game/screens/GameBackButton.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/InGamePanel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/navigation/CommonUiController.h"
+#include "kit/navigation/ITrackingAuthorization.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
 #include "game/loop/GameLoopHooks.h"
@@ -145,20 +148,10 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     GameObject& traceObject = GameObject::Create("Trace");
     auto& trace = traceObject.AddComponent<TraceBindings>();
 
-    if (options.withBackendController) {
-        scene.backend = &ZephyrGM::CreateBackendController();
-        // Level attempts are timed and reported by the backend's progress tracker.
-        Game::Scripts::GameLoopHooks::ProgressStart = ZephyrGM::StartLevelProgress;
-        Game::Scripts::GameLoopHooks::ProgressStop = ZephyrGM::StopLevelProgress;
-    }
+    if (options.withBackendController) scene.backend = &ZephyrGM::CreateBackendController();
 
-    // The analytics router; it reports the first completed level once per installation (unless
-    // the caller installed its own report).
+    // The analytics router; it reports the first completed level once per installation.
     scene.analytics = &ZephyrAnalytics::CreateAnalyticsController().gameObject();
-    if (!Game::Scripts::GameLoopHooks::FirstLevelCompletedReport)
-        Game::Scripts::GameLoopHooks::FirstLevelCompletedReport = [] {
-            ZephyrAnalytics::ZepAnalyticsController::ReportFirstLevelCompleted();
-        };
 
     // Navigation: the holder, its panel manager and the panel views under one canvas.
     GameObject& navigation = GameObject::Create("Navigation");
@@ -178,6 +171,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     common.navigation = &holder;
     common.popupSortingOrder = 60;
     common.overlaySortingOrder = 70;
+    common.tracking = &ZephyrNavigation::ZepGmTrackingAuthorization();
     ZephyrNavigation::CommonScreens commonScreens = ZephyrNavigation::BuildCommonScreens(common);
     scene.panelManager = &panels;
     trace.Bind(&panels);
@@ -224,12 +218,15 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         painting.runCameraOffset = tuning.cameraOffset;
         if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock")->texture;
         scene.painting = BuildPaintingScene(painting);
+        for (auto& bot : scene.bots)
+            bot->GetComponent<CharacterSkinBehaviour>()->_paintingController = scene.painting.controller;
     }
 
     // The HUD and the game-over screen; the painting HUD connects itself to the painting controller.
     if (options.withScreens) {
         auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
         scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart);
+        scene.screens.inGamePanel->ShowRaceProgressOf(*player.GetComponent<PlayerBehaviour>());
         if (auto* reveal = player.GetComponent<PaintedTextureBehaviour>())
             if (auto* labels = scene.screens.revealLabels.Get()) labels->Watch(*reveal);
     } else {
@@ -298,6 +295,13 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     auto& gameController = gameControllerObject.AddComponent<Game::Scripts::Controllers::GameController>();
     gameController._playerBehaviour = player.GetComponent<PlayerBehaviour>();
     for (auto& bot : scene.bots) gameController._botBehaviours.emplace_back(bot->GetComponent<BotBehaviour>());
+    // The handlers are free functions and the events die with the controller: nothing to disconnect.
+    gameController.FirstLevelFinished.Subscribe(ZephyrAnalytics::ZepAnalyticsController::ReportFirstLevelCompleted);
+    if (options.withBackendController) {
+        // Level attempts are timed and reported by the backend's progress tracker.
+        gameController.LevelAttemptStarted.Subscribe(ZephyrGM::StartLevelProgress);
+        gameController.LevelAttemptEnded.Subscribe(ZephyrGM::StopLevelProgress);
+    }
     GameObject& inGameObject = GameObject::Create("InGameController", &controllers.transform());
     inGameObject.AddComponent<Game::Scripts::Controllers::InGameController>()._levelList = tuning.levels;
     scene.controllers = &controllers;
@@ -309,7 +313,7 @@ MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* 
     MainSceneOptions options;
     options.audio = audio;
     MainScene scene = BuildMainScene(tuning, options);
-    ZephyrNavigation::CommonUiController::Initialize();
+    ZephyrNavigation::CommonUiController::Initialize(&ZephyrNavigation::ZepGmTrackingAuthorization());
     Game::Scripts::Helpers::CreateInputCatcher();
     if (autoplay) AddAutoplay();
     return scene;

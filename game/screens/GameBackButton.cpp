@@ -4,7 +4,7 @@
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
 #include "game/screens/PaintingElement.h"
-#include "game/screens/ScreensLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/OverlayManager.h"
@@ -23,7 +23,7 @@ bool GameBackButton::HandleBackButton() {
     if (auto* overlays = Nav::Overlay(); overlays && overlays->ActiveView()) return false;
     auto* panels = Nav::Panel();
     if (!panels || !panels->CompareActiveContentType(GameContentTypes::InGamePanel)) return false;
-    auto* level = CurrentScreensLevel();
+    auto* level = Controllers::CurrentLevel();
     auto* painting = _paintingController.Get();
     auto* element = _paintingElement.Get();
     if (!level || level->GamePhase() != GamePhaseType::Painting || !painting || !element) return false;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/characters/CharacterHooks.h"
+#include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/screens/ProgressBarElement.h"
@@ -12,21 +12,14 @@
 
 namespace Game::Scripts::UI {
 
-using CpiTemplate::Game::Scripts::Behaviours::CharacterHooks;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 
-void InGamePanel::OnCreate() {
-    platform::Ref<InGamePanel> self = this;
-    CharacterHooks::RaceProgress = [self](float fill) {
-        if (auto* panel = self.Get()) panel->FillRunnerProgressbar(fill);
-    };
+void InGamePanel::ShowRaceProgressOf(CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour& player) {
+    _raceProgressConnection = player.RaceProgressChanged.Subscribe([this](float fill) { FillRunnerProgressbar(fill); });
 }
 
-void InGamePanel::OnDestroyed() {
-    _phaseConnection.Disconnect();
-    CharacterHooks::RaceProgress = {};
-}
+void InGamePanel::OnDestroyed() { _phaseConnection.Disconnect(); }
 
 void InGamePanel::Open(std::shared_ptr<ZephyrNavigation::PanelParams> params) {
     if (auto* text = _levelText.Get())

@@ -9,7 +9,8 @@
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 enum class GamePhaseType;
-}
+class PlayerBehaviour;
+}  // namespace CpiTemplate::Game::Scripts::Behaviours
 
 namespace Game::Scripts::UI {
 
@@ -29,13 +30,14 @@ public:
     void Open(std::shared_ptr<ZephyrNavigation::PanelParams> params) override;
     void OnClosed() override;
 
-    // The share of the track the player has covered (the race progress hook).
+    // The race bar follows `player`'s race progress from now on.
+    void ShowRaceProgressOf(CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour& player);
+    // The share of the track the player has covered.
     void FillRunnerProgressbar(float fill);
     void FillPaintingProgressbar(float fill);
     void TogglePaintingUIElement(bool on);
     void ToggleRunnerUIElement(bool on);
 
-    void OnCreate() override;
     void OnDestroyed() override;
     std::string TypeName() const override { return "InGamePanel"; }
 
@@ -44,6 +46,7 @@ private:
     static void ToggleBar(ProgressBarElement* bar, bool on);
 
     platform::ScopedConnection _phaseConnection;
+    platform::ScopedConnection _raceProgressConnection;
 };
 
 }  // namespace Game::Scripts::UI

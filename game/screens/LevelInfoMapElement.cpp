@@ -7,7 +7,7 @@
 
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
-#include "game/screens/ScreensLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Game::Scripts::UI {
@@ -41,7 +41,7 @@ void LevelInfoMapElement::ToggleMiniGameIcon(MiniGameType type, bool on) {
 }
 
 void LevelInfoMapElement::UpdateIcons() {
-    VyxLevelBehaviour* level = CurrentScreensLevel();
+    VyxLevelBehaviour* level = Controllers::CurrentLevel();
     for (const auto& [type, icon] : _miniGameElementDictionary) {
         bool used = level && std::find(level->MiniGameTypes.begin(), level->MiniGameTypes.end(), type) != level->MiniGameTypes.end();
         ToggleMiniGameIcon(type, used);

@@ -10,7 +10,7 @@
 #include "game/painting/PaintingController.h"
 #include "game/screens/LevelInfoMapElement.h"
 #include "game/screens/ProgressBarElement.h"
-#include "game/screens/ScreensLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/stats/PlayerStats.h"
 #include "platform/scene/Engine.h"
@@ -68,7 +68,7 @@ void PaintingElement::OnDestroyed() {
 }
 
 void PaintingElement::OnRunButtonClicked() {
-    if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
+    if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
 }
 
 void PaintingElement::UpdateValues() {

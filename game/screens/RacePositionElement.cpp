@@ -4,7 +4,7 @@
 
 #include "game/characters/CharacterBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
-#include "game/screens/ScreensLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 
@@ -61,7 +61,7 @@ void RacePositionElement::OnFrame() {
 void RacePositionElement::GatherRunners() {
     _player.Reset();
     _rivals.clear();
-    _level = CurrentScreensLevel();
+    _level = ::Game::Scripts::Controllers::CurrentLevel();
     platform::Engine* engine = platform::Engine::Current();
     if (!engine) return;
     std::vector<Runner*> rivals;

@@ -6,7 +6,7 @@
 
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/screens/ProgressBarElement.h"
-#include "game/screens/ScreensLevel.h"
+#include "game/loop/CurrentLevel.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTweens.h"
 
@@ -80,7 +80,7 @@ void RunnerElement::Tick() {
     if (v == 1) {
         if (text) text->SetText("GO!");
         CountdownShown.Raise(0);
-        if (VyxLevelBehaviour* level = CurrentScreensLevel()) level->CompleteGamePhase(GamePhaseType::CountDown);
+        if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) level->CompleteGamePhase(GamePhaseType::CountDown);
     } else if (_countdownCurrentValue <= 0) {
         if (text) text->gameObject().SetActive(false);
     } else if (text) {

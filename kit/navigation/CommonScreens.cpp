@@ -150,7 +150,7 @@ NoInternetOverlay& BuildNoInternetOverlay(Transform& root) {
     return overlay;
 }
 
-IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(Transform& root) {
+IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(Transform& root, ITrackingAuthorization* tracking) {
     GameObject& go = ViewObject(CommonContentTypes::IDFAAuthorizationOverlay, root);
     const Vector2 size(940, 900);
     GameObject& card = Rect("Card", go.transform(), Vector2(), size);
@@ -169,6 +169,7 @@ IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(Transform& root) {
                               Vector2(0, -350), Vector2(400, 110));
     auto& overlay = go.AddComponent<IDFAAuthorizationOverlay>();
     overlay.ContentType = CommonContentTypes::IDFAAuthorizationOverlay;
+    overlay._tracking = tracking;
     overlay._headerText = &header;
     overlay._descriptionText = &description;
     overlay._allowButton = &allow;
@@ -254,7 +255,7 @@ CommonScreens BuildCommonScreens(const CommonScreensSetup& setup) {
     Define(popups, BuildUpdateRequiredPopup(popupRoot.transform()));
     Define(overlays, BuildLoadingOverlay(overlayRoot.transform()));
     Define(overlays, BuildNoInternetOverlay(overlayRoot.transform()));
-    Define(overlays, BuildIDFAAuthorizationOverlay(overlayRoot.transform()));
+    Define(overlays, BuildIDFAAuthorizationOverlay(overlayRoot.transform(), setup.tracking));
     Define(overlays, BuildConsentOverlay(overlayRoot.transform(), setup.privacyPolicyUrl, setup.termsOfUseUrl));
     Define(overlays, BuildAdsNotReadyOverlay(overlayRoot.transform()));
 

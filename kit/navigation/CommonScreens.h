@@ -54,6 +54,8 @@ struct CommonScreensSetup {
     // Consent links (scene data of the consent overlay).
     std::string privacyPolicyUrl = "https://inkstride.example/privacy";
     std::string termsOfUseUrl = "https://inkstride.example/terms";
+    // The tracking-authorization controller the custom overlay asks (none: its buttons only close it).
+    ITrackingAuthorization* tracking = nullptr;
 };
 
 // What BuildCommonScreens made.
@@ -84,7 +86,7 @@ LoadingPanel& BuildLoadingPanel(platform::Transform& root);
 UpdateRequiredPopup& BuildUpdateRequiredPopup(platform::Transform& root);
 LoadingOverlay& BuildLoadingOverlay(platform::Transform& root);
 NoInternetOverlay& BuildNoInternetOverlay(platform::Transform& root);
-IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(platform::Transform& root);
+IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(platform::Transform& root, ITrackingAuthorization* tracking = nullptr);
 ConsentOverlay& BuildConsentOverlay(platform::Transform& root, const std::string& privacyPolicyUrl,
                                     const std::string& termsOfUseUrl);
 AdsNotReadyOverlay& BuildAdsNotReadyOverlay(platform::Transform& root);

@@ -8,15 +8,15 @@
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/OverlayManager.h"
 #include "kit/navigation/PopupManager.h"
-#include "kit/navigation/TrackingAuthorizationLink.h"
+#include "kit/navigation/ITrackingAuthorization.h"
 
 namespace ZephyrNavigation {
 
-void CommonUiController::Initialize() {
+void CommonUiController::Initialize(ITrackingAuthorization* tracking) {
     if (!_updateRequired.IsConnected())
         _updateRequired = ZephyrGM::ZepGmControllerBase::UpdateRequired().Subscribe([] { OnUpdateRequired(); });
-    if (!_customUiInitiated.IsConnected())
-        _customUiInitiated = TrackingAuthorizationLink::CustomUiAuthorizationInitiated().Subscribe(
+    if (tracking && !_customUiInitiated.IsConnected())
+        _customUiInitiated = tracking->CustomUiAuthorizationInitiated().Subscribe(
             [](bool openedAtStart, bool isInitial) { OnIDFACustomUiAuthorizationInitiated(openedAtStart, isInitial); });
 }
 

@@ -7,14 +7,16 @@
 
 namespace ZephyrNavigation {
 
+class ITrackingAuthorization;
+
 // Start-up glue of the common screens: a required update registers the update popup at the
 // front of the popup line; a request for the custom tracking overlay opens it, or waits for the
 // active overlay to close.
 class CommonUiController {
 public:
-    // Subscribes to the backend's update-required event and the tracking link's overlay
-    // request. Safe to call again: only missing subscriptions are made.
-    static void Initialize();
+    // Subscribes to the backend's update-required event and, when given, the tracking
+    // controller's overlay request. Safe to call again: only missing subscriptions are made.
+    static void Initialize(ITrackingAuthorization* tracking = nullptr);
     // Drops the subscriptions and the stored flags (a fresh run inside one process).
     static void Reset();
 

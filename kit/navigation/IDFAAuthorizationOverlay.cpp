@@ -5,7 +5,7 @@
 #include "kit/backend/RemoteVariable.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/navigation/NavigationAnalytics.h"
-#include "kit/navigation/TrackingAuthorizationLink.h"
+#include "kit/navigation/ITrackingAuthorization.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/tween/Tweens.h"
 
@@ -38,9 +38,10 @@ void IDFAAuthorizationOverlay::Open(std::shared_ptr<ZephyrNavigation::OverlayPar
     SetTotalShowCount(_totalShowCount() + 1);
     platform::Ref<IDFAAuthorizationOverlay> self(this);
     _statusChanged.Disconnect();
-    _statusChanged = TrackingAuthorizationLink::AuthorizationStatusChanged().Subscribe([self](int) {
-        if (self) self->CloseOverlay();
-    });
+    if (_tracking)
+        _statusChanged = _tracking->AuthorizationStatusChanged().Subscribe([self](ZephyrGM::IDFAAuthorizationStatus) {
+            if (self) self->CloseOverlay();
+        });
     OverlayView::Open(std::move(params));
     // The remote strings are made on creation, which the activation above runs the first time.
     _laterClick.Disconnect();
@@ -77,14 +78,14 @@ void IDFAAuthorizationOverlay::AllowClicked() {
     ReportDecision("Allow");
     const bool atStart = _params && _params->OpenedAtStart;
     const bool initial = _params && _params->IsInitial;
-    if (auto& request = TrackingAuthorizationLink::RequestAuthorization) request(atStart, initial);
+    if (_tracking) _tracking->RequestAuthorization(atStart, initial);
 }
 
 void IDFAAuthorizationOverlay::LaterClicked() {
     SetButtonsInteractable(false);
     ReportDecision("Later");
     CloseOverlay();
-    if (auto& callback = TrackingAuthorizationLink::ExecuteCallback) callback();
+    if (_tracking) _tracking->ExecuteCallback();
 }
 
 void IDFAAuthorizationOverlay::Close() {

@@ -18,6 +18,8 @@ class RemoteString;
 
 namespace ZephyrNavigation {
 
+class ITrackingAuthorization;
+
 class IDFAAuthorizationOverlayParams : public OverlayParams {
 public:
     explicit IDFAAuthorizationOverlayParams(bool openedAtStart = false, bool isInitial = false,
@@ -53,6 +55,8 @@ public:
     platform::Ref<platform::Button> _laterButton;
     platform::Ref<platform::Button> _allowButton;
     platform::Ref<platform::Image> _glowImage;
+    // The controller the buttons ask; none: they only close the overlay.
+    ITrackingAuthorization* _tracking = nullptr;
 
     ZephyrLog::ZepLog Log{"IDFAAuthorizationOverlay", ZephyrLog::DebugLevels::Debug};
 

@@ -32,6 +32,12 @@ public:
         return found;
     }
     static void SetInstance(T* value) { _instance = value; }
+    // The adopted instance, else the scene's first one (not adopted); none without either, and
+    // nothing is logged: for callers to whom "none" is an answer.
+    static T* FindInstance() {
+        if (T* stored = _instance->Get()) return stored;
+        return Search();
+    }
 
     void OnCreate() override {
         T* current = Instance();

@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "game/characters/CharacterHooks.h"
+#include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/GameLoopHooks.h"
 #include "game/loop/GameOverPanelParams.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
+#include "game/screens/InGamePanel.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ScreenBuilder.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
 
     auto& level = GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
     level.MiniGameTypes = {MiniGameType::Swim, MiniGameType::Climb, MiniGameType::Hit};
+    GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(&level);
     auto run = [&](float seconds) { engine.RunFor(seconds, 1 / 60.0f); };
     auto shot = [&](const std::string& name) {
         run(1 / 60.0f);
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
     shot("race-swerve-hint");
     Game::Scripts::TutorialHooks::StopActive();
     run(0.8f);
-    CpiTemplate::Game::Scripts::Behaviours::CharacterHooks::RaceProgress(0.45f);
+    screens.inGamePanel->FillRunnerProgressbar(0.45f);
     run(0.5f);
     shot("race");
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "game/loop/InGameController.h"
 #include "game/autoplay/PaintingAutoplay.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/characters/RunnerBuilder.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     scene.controller->Setup();
     auto& level = platform::GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
     level.MiniGameTypes = {MiniGameType::Swim, MiniGameType::Run, MiniGameType::Climb, MiniGameType::Hit};
+    platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(&level);
     game::AddPaintingAutoplay();
     level.CompleteCurrentGamePhase();  // Painting
 

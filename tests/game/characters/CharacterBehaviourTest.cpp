@@ -8,7 +8,6 @@
 
 #include "CharacterFixture.h"
 #include "game/characters/BrickBehaviour.h"
-#include "game/characters/CharacterHooks.h"
 #include "game/trace/Trace.h"
 #include "platform/physics/RigidBody.h"
 
@@ -160,8 +159,8 @@ TEST_F(CharacterStates, LeavingTheClimbStateRaisesItsExitFirstAndPassesIntoRunni
     Box("TopRun", {-3, 6.8f, 0}, {3, 9, 2}, "Trigger", "Run", true);
     Box("Top", {-3, 3, 1.0f}, {3, 4, 30}, "Ground");
     std::vector<bool> cameraCalls;
-    B::CharacterHooks::ClimbCamera = [&](bool on) { cameraCalls.push_back(on); };
     auto& player = Player({0, 0.2f, 0});
+    platform::ScopedConnection climbs = player.ClimbToggled.Subscribe([&](bool on) { cameraCalls.push_back(on); });
     StartRace();
     player.OnPointerDown({100, 100});
     bool climbingAtExit = false;

@@ -7,10 +7,10 @@
 
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/CharacterAnimationController.h"
-#include "game/characters/CharacterHooks.h"
+#include "game/characters/ICharacterSkin.h"
 #include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
-#include "game/characters/RaceLevel.h"
+#include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/characters/states/CharacterStates.h"
 #include "game/config/Tuning.h"
@@ -56,7 +56,7 @@ protected:
         engine = std::make_unique<platform::Engine>();
         GameObject& levelObject = GameObject::Create("Level");
         level = &levelObject.AddComponent<B::VyxLevelBehaviour>();
-        B::RaceLevel::Set(level);
+        GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
     }
     void TearDown() override {
         engine.reset();
@@ -68,7 +68,7 @@ protected:
         engine = std::make_unique<platform::Engine>();
         GameObject& levelObject = GameObject::Create("Level");
         level = &levelObject.AddComponent<B::VyxLevelBehaviour>();
-        B::RaceLevel::Set(level);
+        GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
     }
 
     static int Layer(const char* name) { return platform::Layers::NameToLayer(name); }

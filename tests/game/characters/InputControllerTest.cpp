@@ -255,8 +255,8 @@ TEST_F(PlayerSteering, RaceProgressRunsFromStartToFinish) {
     level->SetFinishTransform(&finish);
     level->Initialize({});  // computes the level length (no game controller here)
     std::vector<float> fills;
-    B::CharacterHooks::RaceProgress = [&](float f) { fills.push_back(f); };
     auto& player = Player({0, 0.2f, -4});
+    platform::ScopedConnection progress = player.RaceProgressChanged.Subscribe([&](float f) { fills.push_back(f); });
     StartRace();
     InputController::PointerDown.Raise({500, 500});
     Steps(1);

@@ -14,7 +14,6 @@
 using CpiTemplate::Game::Scripts::Behaviours::BotBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour;
-using Game::Scripts::GameLoopHooks;
 using Game::Scripts::TutorialHooks;
 using Game::Scripts::Controllers::GameController;
 using Game::Scripts::Controllers::InGameController;
@@ -111,13 +110,14 @@ TEST_F(GameLoop, PlayerLevelPicksTheLevelEntry) {
 TEST_F(GameLoop, AWinLoadsTheNextLevelAndALossReplaysIt) {
     int firstLevelReports = 0;
     std::vector<std::string> progress;
-    GameLoopHooks::FirstLevelCompletedReport = [&] { ++firstLevelReports; };
-    GameLoopHooks::ProgressStart = [&] { progress.push_back("start"); };
-    GameLoopHooks::ProgressStop = [&](bool success) {
+    Build({"Meadow", "Harbor", "Canyon"});
+    auto* game = Game::Scripts::Controllers::GameController::Instance();
+    platform::ScopedConnection first = game->FirstLevelFinished.Subscribe([&] { ++firstLevelReports; });
+    platform::ScopedConnection attemptStarted = game->LevelAttemptStarted.Subscribe([&] { progress.push_back("start"); });
+    platform::ScopedConnection attemptEnded = game->LevelAttemptEnded.Subscribe([&](bool success) {
         // Reported before the level-up.
         progress.push_back(std::string(success ? "won" : "lost") + " at " + std::to_string(PlayerData::Instance().PlayerLevel()));
-    };
-    Build({"Meadow", "Harbor", "Canyon"});
+    });
     StartGame();
 
     FinishWith(Bot(0));  // lost: same level again, but the first level is now done

@@ -1,5 +1,6 @@
 #include "tests/game/painting/PaintingFixture.h"
 
+#include "game/loop/InGameController.h"
 #include "game/autoplay/PaintingAutoplay.h"
 #include "game/painting/SkinCatalogue.h"
 
@@ -29,6 +30,7 @@ protected:
         controller->Setup();
         level = &platform::GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
         level->MiniGameTypes = {MiniGameType::Swim, MiniGameType::Run, MiniGameType::Climb, MiniGameType::Hit};
+        platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/loop/InGameController.h"
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
@@ -112,6 +113,7 @@ protected:
         auto& levelObject = platform::GameObject::Create("Level");
         level = &levelObject.AddComponent<VyxLevelBehaviour>();
         level->MiniGameTypes = {MiniGameType::Swim, MiniGameType::Hit};
+        platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
     }
 
     // Every body part gets one part per mini-game except Run; the hands a second Hit part.

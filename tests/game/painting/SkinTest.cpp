@@ -12,7 +12,9 @@ protected:
     CharacterSkinBehaviour& MakeBot() {
         auto& runner = platform::GameObject::Create("Bot");
         runner.AddComponent<BotBehaviour>();
-        return game::AttachSkinParts(runner, catalogue, false, platform::Color::white());
+        auto& skin = game::AttachSkinParts(runner, catalogue, false, platform::Color::white());
+        skin._paintingController = scene.controller;
+        return skin;
     }
     static int VisibleSkinParts(const CharacterSkinBehaviour& s) {
         int n = 0;

@@ -1,6 +1,6 @@
 #include "ScreensFixture.h"
+#include "game/characters/PlayerBehaviour.h"
 
-#include "game/characters/CharacterHooks.h"
 #include "game/painting/PaintingController.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/PaintingElement.h"
@@ -149,11 +149,13 @@ TEST_F(HudTest, CountdownFromOneSaysGoAfterOneSecond) {
 
 TEST_F(HudTest, RaceProgressFillsTheRaceBar) {
     Build();
+    auto& player = platform::GameObject::Create("Player").AddComponent<CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour>();
+    screens.inGamePanel->ShowRaceProgressOf(player);
     Open();
     AdvanceTo(Phase::Running);
     Game::Scripts::TutorialHooks::StopActive();  // ends the swerve hint: time runs again
     engine().RunFor(1.0f);
-    CpiTemplate::Game::Scripts::Behaviours::CharacterHooks::RaceProgress(0.5f);
+    player.RaceProgressChanged.Raise(0.5f);
     engine().RunFor(0.3f);
     auto* fill = screens.inGamePanel.Get()->_runnerProgressBarElement.Get()->_fillImage.Get();
     EXPECT_NEAR(fill->fillAmount(), 0.5f, 1e-4f);

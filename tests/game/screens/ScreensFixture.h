@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
@@ -66,7 +67,10 @@ protected:
     }
     // A race level with no track: only its phase clock is used.
     CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour& Level() {
-        if (!_level.Get()) _level = &platform::GameObject::Create("Level").AddComponent<CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour>();
+        if (!_level.Get()) {
+            _level = &platform::GameObject::Create("Level").AddComponent<CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour>();
+            platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(_level.Get());
+        }
         return *_level.Get();
     }
     // A fresh painting phase (the phase clock wraps from Finished).

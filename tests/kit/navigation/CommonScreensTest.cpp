@@ -10,7 +10,7 @@
 #include "kit/navigation/CommonUiController.h"
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/NavigationAnalytics.h"
-#include "kit/navigation/TrackingAuthorizationLink.h"
+#include "kit/navigation/ITrackingAuthorization.h"
 #include "kit/runtime/InternetConnectionController.h"
 #include "kit/runtime/ZepLog.h"
 #include "platform/app/Application.h"
@@ -27,6 +27,23 @@ using platform::GameObject;
 
 namespace {
 
+// A tracking controller whose events the tests raise and whose operations it records.
+struct RecordingTracking final : ITrackingAuthorization {
+    struct Request {
+        bool atStart;
+        bool initial;
+    };
+    platform::Event<bool, bool> customUi;
+    platform::Event<ZephyrGM::IDFAAuthorizationStatus> status;
+    std::vector<Request> requests;
+    int callbacks = 0;
+
+    platform::Event<bool, bool>& CustomUiAuthorizationInitiated() override { return customUi; }
+    platform::Event<ZephyrGM::IDFAAuthorizationStatus>& AuthorizationStatusChanged() override { return status; }
+    void RequestAuthorization(bool atStart, bool initial) override { requests.push_back({atStart, initial}); }
+    void ExecuteCallback() override { ++callbacks; }
+};
+
 // The common screens on a panel canvas, with the preferences store in a fresh folder and every
 // outside hook (URL opener, tracking controller, analytics) recorded.
 struct CommonScreensTest : ::testing::Test {
@@ -37,15 +54,11 @@ struct CommonScreensTest : ::testing::Test {
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
         dir = pattern;
         platform::Prefs::Open(dir.string());
-        CommonUiController::Initialize();
+        CommonUiController::Initialize(&tracking);
         platform::Application::SetUrlOpener([this](const std::string& url) {
             urls.push_back(url);
             return true;
         });
-        TrackingAuthorizationLink::RequestAuthorization = [this](bool atStart, bool initial) {
-            requests.push_back({atStart, initial});
-        };
-        TrackingAuthorizationLink::ExecuteCallback = [this] { ++callbacks; };
         report = NavigationAnalytics::Report().Subscribe(
             [this](const std::string& name, const NavigationAnalytics::Parameters& p) { reports.push_back({name, p}); });
 
@@ -57,6 +70,7 @@ struct CommonScreensTest : ::testing::Test {
         setup.panelManager = panels;
         setup.panelRoot = &panelCanvas.transform();
         setup.navigation = &nav.AddComponent<KorNavigation>();
+        setup.tracking = &tracking;
         screens = BuildCommonScreens(setup);
         engine.RunFrame(Frame);
     }
@@ -87,9 +101,6 @@ struct CommonScreensTest : ::testing::Test {
         return view ? view->ContentType : std::string();
     }
 
-    struct Request {
-        bool atStart, initial;
-    };
     struct Report {
         std::string name;
         NavigationAnalytics::Parameters parameters;
@@ -97,8 +108,9 @@ struct CommonScreensTest : ::testing::Test {
 
     std::filesystem::path dir;
     std::vector<std::string> urls;
-    std::vector<Request> requests;
-    int callbacks = 0;
+    RecordingTracking tracking;
+    std::vector<RecordingTracking::Request>& requests = tracking.requests;
+    int& callbacks = tracking.callbacks;
     std::vector<Report> reports;
     platform::ScopedConnection report;
     platform::LogCapture logs;
@@ -139,7 +151,7 @@ TEST_F(CommonScreensTest, UpdateRequiredRegistersTheStackPopupWhoseOkOpensTheSto
 }
 
 TEST_F(CommonScreensTest, LaterClosesAtOnceRunsTheCallbackAndReportsOnceTheBackendIsInitialized) {
-    TrackingAuthorizationLink::CustomUiAuthorizationInitiated().Raise(true, false);
+    tracking.customUi.Raise(true, false);
     EXPECT_EQ(ActiveOverlay(), "IDFAAuthorizationOverlay");
     EXPECT_EQ(IDFAAuthorizationOverlay::_totalShowCount(), 1);
     IDFAAuthorizationOverlay& overlay = *screens.idfaAuthorizationOverlay;
@@ -170,7 +182,7 @@ TEST_F(CommonScreensTest, LaterClosesAtOnceRunsTheCallbackAndReportsOnceTheBacke
 
 TEST_F(CommonScreensTest, AllowKeepsTheOverlayUntilTheStatusChanges) {
     MarkBackendInitialized();
-    TrackingAuthorizationLink::CustomUiAuthorizationInitiated().Raise(false, true);
+    tracking.customUi.Raise(false, true);
     Run(0.5f);
     IDFAAuthorizationOverlay& overlay = *screens.idfaAuthorizationOverlay;
     Tap(overlay._allowButton->gameObject());
@@ -182,12 +194,12 @@ TEST_F(CommonScreensTest, AllowKeepsTheOverlayUntilTheStatusChanges) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(std::get<std::string>(reports[0].parameters[2].second), "Allow");
 
-    TrackingAuthorizationLink::AuthorizationStatusChanged().Raise(3);
+    tracking.status.Raise(ZephyrGM::IDFAAuthorizationStatus::Authorized);
     Run(0.5f);
     EXPECT_EQ(ActiveOverlay(), "");
 
     // A second open in the same run: each click still runs its handler once.
-    TrackingAuthorizationLink::CustomUiAuthorizationInitiated().Raise(false, false);
+    tracking.customUi.Raise(false, false);
     Run(0.5f);
     EXPECT_TRUE(overlay._allowButton->interactable());
     Tap(overlay._allowButton->gameObject());
@@ -198,7 +210,7 @@ TEST_F(CommonScreensTest, AllowKeepsTheOverlayUntilTheStatusChanges) {
 
 TEST_F(CommonScreensTest, TrackingRequestWaitsForTheActiveOverlayToClose) {
     screens.overlayManager->Open("AdsNotReadyOverlay");
-    TrackingAuthorizationLink::CustomUiAuthorizationInitiated().Raise(true, true);
+    tracking.customUi.Raise(true, true);
     EXPECT_EQ(ActiveOverlay(), "AdsNotReadyOverlay");
     Run(0.5f);
     screens.overlayManager->Close();
