@@ -17,7 +17,7 @@
 #include "platform/texture/Texture2D.h"
 #include "platform/time/Time.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/ui/Font.h"
+#include "platform/text/Font.h"
 
 namespace platform {
 

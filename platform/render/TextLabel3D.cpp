@@ -1,7 +1,7 @@
 #include "platform/render/TextLabel3D.h"
 
-#include "platform/ui/Font.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/text/Font.h"
+#include "platform/text/TextLayout.h"
 
 namespace platform {
 

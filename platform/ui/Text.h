@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ui/Graphic.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/text/TextLayout.h"
 
 namespace platform {
 

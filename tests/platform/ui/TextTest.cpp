@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "platform/ui/RichText.h"
+#include "platform/text/RichText.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;

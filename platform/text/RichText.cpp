@@ -1,4 +1,4 @@
-#include "platform/ui/RichText.h"
+#include "platform/text/RichText.h"
 
 namespace platform {
 

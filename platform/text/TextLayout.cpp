@@ -1,4 +1,4 @@
-#include "platform/ui/TextLayout.h"
+#include "platform/text/TextLayout.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 
 #include "platform/math/Color.h"
 #include "platform/math/Rect.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/RichText.h"
+#include "platform/text/Font.h"
+#include "platform/text/RichText.h"
 
 namespace platform {
 
