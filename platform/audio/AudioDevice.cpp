@@ -112,7 +112,8 @@ AudioDevice::SoundId AudioDevice::Load(const std::string& path, float pitch) {
 
 float AudioDevice::Duration(SoundId sound) const {
     if (!_open || sound < 0 || sound >= static_cast<SoundId>(_sounds.size())) return 0;
-    return static_cast<float>(_sounds[sound]->alen / (2 * _channels)) / static_cast<float>(_frequency);
+    const Uint32 frames = _sounds[sound]->alen / (2 * _channels);  // whole frames of 16-bit samples
+    return static_cast<float>(frames) / static_cast<float>(_frequency);
 }
 
 int AudioDevice::Play(SoundId sound, float volume, bool loop) {

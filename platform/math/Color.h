@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -49,7 +50,7 @@ struct Color32 {
 
     constexpr bool operator==(const Color32&) const = default;
     static Color32 From(Color c) {
-        auto q = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
+        auto q = [](float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
         return {q(c.r), q(c.g), q(c.b), q(c.a)};
     }
     constexpr Color ToColor() const { return Color::FromBytes(r, g, b, a); }

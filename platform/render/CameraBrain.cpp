@@ -56,10 +56,9 @@ void CameraBrain::UpdateNow(float dt) {
     VirtualCamera* current = _active.Get();
     if (best != current) {
         VirtualCamera* outgoing = current;
-        if (!best) {
-            _blending = false;  // nothing to follow: the camera stays where it is
-        } else if (const CameraBlendDefinition blend = BlendFor(outgoing, *best);
-                   !_hasActive || blend.style == BlendStyle::Cut || blend.time <= 0) {
+        const CameraBlendDefinition blend = best ? BlendFor(outgoing, *best) : CameraBlendDefinition{};
+        // Nothing to follow (the camera stays where it is), a first camera or a cut: no blend.
+        if (!best || !_hasActive || blend.style == BlendStyle::Cut || blend.time <= 0) {
             _blending = false;
         } else {
             // Interrupting a blend (or losing the source camera) freezes the view of the moment.

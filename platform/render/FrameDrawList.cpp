@@ -44,7 +44,7 @@ const std::shared_ptr<Texture2D>& BuiltinTextures::SoftCircle() {
                 float d = std::sqrt(dx * dx + dy * dy);
                 float a = Mathf::Clamp01(1.0f - d);
                 a = a * a * (3 - 2 * a);
-                t->SetPixel32(x, y, {255, 255, 255, static_cast<uint8_t>(a * 255.0f + 0.5f)});
+                t->SetPixel32(x, y, {255, 255, 255, static_cast<uint8_t>(std::lround(a * 255.0f))});
             }
         t->SetName("builtin-soft-circle");
         return t;

@@ -4,11 +4,18 @@
 
 namespace platform {
 
+namespace {
+std::shared_ptr<Material> OrDefault(std::shared_ptr<Material> material) {
+    if (!material) return Material::Default();
+    return material;
+}
+}  // namespace
+
 MeshRenderer::MeshRenderer(PrimitiveType mesh, std::shared_ptr<Material> material)
-    : _mesh(mesh), _material(material ? std::move(material) : Material::Default()) {}
+    : _mesh(mesh), _material(OrDefault(std::move(material))) {}
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
-    _material = material ? std::move(material) : Material::Default();
+    _material = OrDefault(std::move(material));
     _ownsInstance = false;
 }
 

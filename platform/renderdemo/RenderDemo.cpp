@@ -145,7 +145,7 @@ GameObject& MakeStretched(const char* name, Transform& parent) {
 
 // The UI panel as widgets under a canvas: a plain panel, a sprite, a half-filled bar, a rich-text
 // caption and a button that replays the confetti.
-void BuildUi(const DemoLayout& L, const std::shared_ptr<Texture2D>& icon, Ref<ParticleSystem> confetti) {
+void BuildUi(const DemoLayout& L, const std::shared_ptr<Texture2D>& icon, const Ref<ParticleSystem>& confetti) {
     auto& canvasObj = GameObject::Create("Demo Canvas");
     canvasObj.SetLayer(Layers::NameToLayer("UI"));
     auto& canvas = canvasObj.AddComponent<Canvas>();

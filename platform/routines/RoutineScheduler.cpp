@@ -1,6 +1,7 @@
 #include "platform/routines/RoutineScheduler.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/core/Log.h"
 #include "platform/time/Time.h"
@@ -27,7 +28,14 @@ RoutinePass PassFor(WaitKind kind) {
 }
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    // Stopping destroys the routines' frames, which runs their code; nothing may leave a destructor.
+    try {
+        StopAll();
+    } catch (...) {
+        std::fputs("[error] RoutineScheduler: a routine threw while it was stopped\n", stderr);
+    }
+}
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const void* host, std::weak_ptr<const void> hostToken) {
     if (!routine.Valid()) return {};

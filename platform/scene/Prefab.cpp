@@ -73,7 +73,7 @@ bool PrefabFields::GetBool(std::string_view key, std::optional<bool> fallback) c
     return v->get<bool>();
 }
 
-std::string PrefabFields::GetString(std::string_view key, std::optional<std::string> fallback) const {
+std::string PrefabFields::GetString(std::string_view key, const std::optional<std::string>& fallback) const {
     const auto* v = Find(key);
     if (!v) return Required(*this, key, fallback);
     if (!v->is_string()) Fail(key, "expected a text, found " + std::string(v->type_name()));
@@ -236,7 +236,7 @@ std::string FindAssets() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) starts.push_back(exe.parent_path());
-    for (auto start : starts)
+    for (const auto& start : starts)
         for (fs::path p = start; !p.empty(); p = p.parent_path()) {
             if (fs::is_directory(p / "assets" / "config", ec)) return (p / "assets").string();
             if (p == p.root_path()) break;

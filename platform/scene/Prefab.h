@@ -39,7 +39,7 @@ public:
     float GetFloat(std::string_view key, std::optional<float> fallback = std::nullopt) const;
     int GetInt(std::string_view key, std::optional<int> fallback = std::nullopt) const;
     bool GetBool(std::string_view key, std::optional<bool> fallback = std::nullopt) const;
-    std::string GetString(std::string_view key, std::optional<std::string> fallback = std::nullopt) const;
+    std::string GetString(std::string_view key, const std::optional<std::string>& fallback = std::nullopt) const;
     Vector2 GetVector2(std::string_view key, std::optional<Vector2> fallback = std::nullopt) const;
     Vector3 GetVector3(std::string_view key, std::optional<Vector3> fallback = std::nullopt) const;
     Color GetColor(std::string_view key, std::optional<Color> fallback = std::nullopt) const;

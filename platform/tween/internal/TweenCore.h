@@ -127,7 +127,7 @@ protected:
     bool LinkAlive() const { return !options.linked || !options.link.expired(); }
     static void Invoke(const Callback& cb) {
         if (!cb) return;
-        Callback keep = cb;
+        Callback keep = cb;  // NOLINT(performance-unnecessary-copy-initialization): alive while it replaces itself
         (*keep)();
     }
     double Total() const { return _loop * _duration + _pos; }
