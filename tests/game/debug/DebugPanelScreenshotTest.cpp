@@ -20,6 +20,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/UiSystem.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +29,8 @@ namespace {
 // The whole game offline and offscreen, with the debug panel drawn over the first level; the
 // picture goes to <build>/screenshots/debug-panel-over-game.png.
 TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
-    std::string pattern = (fs::temp_directory_path() / "inkstride-debugshot-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    const fs::path dir = pattern;
+    const testsupport::TempDir tempDir("debugshot");
+    const fs::path& dir = tempDir.Path();
     ZephyrGM::ZepGm::ResetForNewRun();
     ZephyrGM::ZepGmControllerBase::ResetStartupGate();
     platform::Application::Reset();
@@ -82,8 +82,6 @@ TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
     ZephyrGM::ZepGmControllerBase::ResetStartupGate();
     platform::Application::Reset();
     platform::Prefs::Close();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(CameraTest, ChangingTheCameraTwiceRunsOnlyTheSecondCallback) {
 namespace painting_test {
 
 TEST_F(MatchTest, SilhouettesFollowTheLevelsMiniGamesAndEveryStepIsTraced) {
-    const std::string tracePath = dir.Path() + "/trace.jsonl";
+    const std::string tracePath = dir.String() + "/trace.jsonl";
     ASSERT_TRUE(game::Trace::Open(tracePath));
     level->CompleteCurrentGamePhase();  // Painting
     std::vector<MiniGameType> chosen;

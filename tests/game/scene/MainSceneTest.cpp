@@ -33,23 +33,17 @@
 #include "platform/net/WebClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path TempDir(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("inkstride-") + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 // The game's start-up as the program does it: content checked, backend settings applied, scene
 // built, with the trace on.
 class MainSceneRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = TempDir("scene");
         ZephyrGM::ZepGm::ResetForNewRun();
         ZephyrGM::ZepGmControllerBase::ResetStartupGate();
         platform::Application::Reset();
@@ -67,8 +61,6 @@ protected:
         ZephyrGM::ZepGmControllerBase::ResetStartupGate();
         platform::Application::Reset();
         platform::Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
 
     // Frames of 1/60 s; a short sleep while requests are in flight lets the server answer.
@@ -96,7 +88,8 @@ protected:
     }
 
     game::Tuning tuning;
-    fs::path _dir;
+    testsupport::TempDir _tempDir{"scene"};
+    fs::path _dir = _tempDir.Path();
 
 private:
     std::string _trace;

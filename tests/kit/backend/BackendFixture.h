@@ -24,17 +24,12 @@
 #include "platform/net/WebClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
+#include "testsupport/tempdir/TempDir.h"
 #include "testsupport/tls/TestTls.h"
 
 namespace backendtest {
 
 namespace fs = std::filesystem;
-
-inline fs::path MakeTempDir(const std::string& tag) {
-    std::string pattern = (fs::temp_directory_path() / ("inkstride-" + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern;
-}
 
 inline void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -76,7 +71,6 @@ public:
 
 private:
     SharedDevServer() {
-        _dir = MakeTempDir("gmdev");
         gmdev::GmDevServerOptions options;
         options.port = 0;
         options.dataDir = _dir;
@@ -89,15 +83,14 @@ private:
     }
     ~SharedDevServer() {
         _server->Stop();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
     static std::string Slurp(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path _dir;
+    testsupport::TempDir _tempDir{"gmdev"};
+    fs::path _dir = _tempDir.Path();
     std::unique_ptr<gmdev::GmDevServer> _server;
     std::string gmdev_defaults_game;
     std::string gmdev_defaults_remote;
@@ -107,7 +100,6 @@ private:
 class ScriptedServer {
 public:
     ScriptedServer() {
-        _dir = MakeTempDir("scripted");
         _cert = (_dir / "cert.pem").string();
         const std::string key = (_dir / "key.pem").string();
         std::string error;
@@ -163,8 +155,6 @@ public:
     ~ScriptedServer() {
         if (_server) _server->stop();
         if (_thread.joinable()) _thread.join();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
     bool Running() const { return _made && _port > 0; }
     std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(_port) + "/tracker"; }
@@ -208,7 +198,8 @@ private:
         response.set_content(request.body + " " + request.get_param_value("secretKey"), "text/plain");
     }
 
-    fs::path _dir;
+    testsupport::TempDir _tempDir{"scripted"};
+    fs::path _dir = _tempDir.Path();
     std::string _cert;
     bool _made = false;
     std::unique_ptr<httplib::SSLServer> _server;
@@ -235,7 +226,6 @@ protected:
         platform::Application::Reset();
         platform::Application::SetReachabilityOverride(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
         ZephyrLog::ZepLog::IsDebugModeOn = true;
-        _dir = MakeTempDir("backend");
         platform::Prefs::Open((_dir / "prefs").string());
         _engine = std::make_unique<platform::Engine>();
         logs = std::make_unique<platform::LogCapture>();
@@ -247,8 +237,6 @@ protected:
         platform::Prefs::Close();
         ZephyrLog::ZepLog::IsDebugModeOn = false;
         logs.reset();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
 
     // Points the client at the shared dev server (with its defaults restored).
@@ -287,7 +275,8 @@ protected:
     }
 
     std::unique_ptr<platform::LogCapture> logs;
-    fs::path _dir;
+    testsupport::TempDir _tempDir{"backend"};
+    fs::path _dir = _tempDir.Path();
 
 private:
     std::unique_ptr<platform::Engine> _engine;

@@ -21,6 +21,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using namespace ZephyrNavigation;
 using platform::GameObject;
@@ -33,9 +34,6 @@ struct CommonScreensTest : ::testing::Test {
     static constexpr float Frame = 1.0f / 60.0f;
 
     CommonScreensTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstride-popups-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-        dir = pattern;
         platform::Prefs::Open(dir.string());
         ZephyrGM::ZepGm::ResetForNewRun();
         CommonUiController::Reset();
@@ -69,8 +67,6 @@ struct CommonScreensTest : ::testing::Test {
         ZephyrGM::ZepGm::ResetForNewRun();
         platform::Application::Reset();
         platform::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     void Run(float seconds) { engine.RunFor(seconds, Frame); }
@@ -102,7 +98,8 @@ struct CommonScreensTest : ::testing::Test {
         NavigationAnalytics::Parameters parameters;
     };
 
-    std::filesystem::path dir;
+    testsupport::TempDir _tempDir{"popups"};
+    std::filesystem::path dir = _tempDir.Path();
     std::vector<std::string> urls;
     std::vector<Request> requests;
     int callbacks = 0;

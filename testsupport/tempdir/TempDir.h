@@ -1,18 +1,27 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-// A fresh folder under the system temp dir, removed with everything in it at the end.
+namespace testsupport {
+
+// A fresh folder under the system temp dir, removed with everything in it when this dies. The
+// name carries the tag and the process id, and mkdtemp makes it unique per instance, so tests
+// running in parallel or repeated never share one.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstride-prefs-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    explicit TempDir(std::string_view tag = "test") {
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               ("inkstride-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-XXXXXX"))
+                                  .string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
         _path = pattern;
     }
     ~TempDir() {
@@ -23,7 +32,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return _path; }
-    std::string File(const std::string& name) const { return (_path / name).string(); }
+    std::string String() const { return _path.string(); }
+    std::string File(std::string_view name) const { return (_path / name).string(); }
 
 private:
     std::filesystem::path _path;
@@ -38,3 +48,5 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+}  // namespace testsupport
