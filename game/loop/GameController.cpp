@@ -54,13 +54,6 @@ void GameController::OnAwake() {
     });
 }
 
-void GameController::OnDestroyed() {
-    _gateConnection.Disconnect();
-    InGameController::GameStarted.Unsubscribe(_startedConnection);
-    InGameController::GameEnded.Unsubscribe(_endedConnection);
-    for (auto& c : _readyConnections) c.Disconnect();
-}
-
 void GameController::InitializeGame() {
     SetIsInitialized(true);
     LoadMiniGame();
@@ -81,19 +74,17 @@ void GameController::LoadMiniGame() {
         platform::Log::Error("GameController: the scene has no crossfade overlay; loading without a fade");
         swapLevel();
     }
-    InGameController::GameStarted.Unsubscribe(_startedConnection);
-    InGameController::GameEnded.Unsubscribe(_endedConnection);
     _startedConnection = InGameController::GameStarted.Subscribe([this] { OnGameStarted(); });
     _endedConnection = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
 }
 
 void GameController::OnGameStarted() {
-    InGameController::GameStarted.Unsubscribe(_startedConnection);
+    _startedConnection.Disconnect();
     if (GameLoopHooks::ProgressStart) GameLoopHooks::ProgressStart();
 }
 
 void GameController::OnGameEnded(bool success) {
-    InGameController::GameEnded.Unsubscribe(_endedConnection);
+    _endedConnection.Disconnect();
     game::Trace::Write("GameEnded", {{"success", success}});
     PlayerData& player = PlayerData::Instance();
     if (!player.FirstLevelCompleted()) {

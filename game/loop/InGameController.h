@@ -39,7 +39,6 @@ public:
     // Scene data.
     std::vector<std::string> _levelList;
 
-    void OnDestroyed() override;
     std::string TypeName() const override { return "InGameController"; }
 
 protected:
@@ -52,7 +51,7 @@ private:
     platform::Routine EndSequence(bool success);
 
     platform::Ref<Level> _currentLevel;
-    platform::Connection _completedConnection;
+    platform::ScopedConnection _completedConnection;
 };
 
 }  // namespace Game::Scripts::Controllers

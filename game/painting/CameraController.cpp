@@ -26,7 +26,6 @@ void CameraController::OnCreate() {
 }
 
 void CameraController::OnDestroyed() {
-    _phaseConnection.Disconnect();
     CpiTemplate::Game::Scripts::Behaviours::CharacterHooks::ClimbCamera = nullptr;
 }
 

@@ -60,7 +60,7 @@ private:
 
     platform::Ref<platform::Camera> _mainCamera;
     platform::RoutineHandle _blendCheckRoutine;
-    platform::Connection _phaseConnection;
+    platform::ScopedConnection _phaseConnection;
 };
 
 }  // namespace Game::Scripts::Controllers

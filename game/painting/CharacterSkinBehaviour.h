@@ -71,7 +71,6 @@ public:
 
     std::string TypeName() const override { return "CharacterSkinBehaviour"; }
     void OnCreate() override;
-    void OnDestroyed() override;
 
 private:
     void OnGamePhaseChanged(GamePhaseType phase);
@@ -79,7 +78,7 @@ private:
 
     platform::Ref<CharacterBehaviour> _characterBehaviour;
     bool _isUsingWheels = false;
-    platform::Connection _phaseConnection;
+    platform::ScopedConnection _phaseConnection;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -20,7 +20,7 @@ AnalyticsParameters FromNavigation(const ZephyrNavigation::NavigationAnalytics::
 
 ZepAnalyticsController::ZepAnalyticsController() = default;
 
-ZepAnalyticsController::~ZepAnalyticsController() { _firstOpen.Disconnect(); }
+ZepAnalyticsController::~ZepAnalyticsController() = default;
 
 platform::Event<const std::string&, std::optional<float>, const OptionalParameters&>& ZepAnalyticsController::ReportSent() {
     static platform::Event<const std::string&, std::optional<float>, const OptionalParameters&> event;

@@ -5,7 +5,7 @@
 
 namespace ZephyrAnalytics {
 
-ZepGameAnalyticsConnector::~ZepGameAnalyticsConnector() { _initialized.Disconnect(); }
+ZepGameAnalyticsConnector::~ZepGameAnalyticsConnector() = default;
 
 void ZepGameAnalyticsConnector::InitializeConnector() {
     if (IsListening()) return;

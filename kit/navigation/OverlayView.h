@@ -38,14 +38,13 @@ public:
     static constexpr float ClosingDuration = 0.2f;
     static constexpr float ClosedScale = 0.3f;
 
-    ~OverlayView() override { _closeButtonClick.Disconnect(); }
     std::string TypeName() const override { return "OverlayView"; }
 
 private:
     bool AnimationEnabled() const { return !_overlayParams || _overlayParams->AnimationEnabled; }
 
     std::shared_ptr<ZephyrNavigation::OverlayParams> _overlayParams;
-    platform::Connection _closeButtonClick;
+    platform::ScopedConnection _closeButtonClick;
 };
 
 }  // namespace ZephyrNavigation
