@@ -1,7 +1,7 @@
 #include "kit/analytics/ZepGameAnalyticsConnector.h"
 
 #include "kit/backend/ZepGm.h"
-#include "platform/analytics_sdk/GameAnalyticsSdk.h"
+#include "platform/analyticssdk/GameAnalyticsSdk.h"
 
 namespace ZephyrAnalytics {
 

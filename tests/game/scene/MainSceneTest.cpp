@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/gm-dev-server/server/GmDevServer.h"
+#include "app/gmdevserver/server/GmDevServer.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"

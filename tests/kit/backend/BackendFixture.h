@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/gm-dev-server/server/GmDevServer.h"
+#include "app/gmdevserver/server/GmDevServer.h"
 #include "kit/backend/GmSettings.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/runtime/ZepLog.h"
