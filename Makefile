@@ -14,7 +14,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Playing needs the game program only, not the tests and benchmarks.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target inkstride
 	@bash scripts/play $(BUILD)
 
 test: build

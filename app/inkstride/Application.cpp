@@ -135,10 +135,17 @@ bool Application::OpenDisplay() {
     platform::UiSystem::Attach();
     _debugPanel = std::make_unique<platform::DebugPanel>();
     _renderer = std::make_unique<platform::Renderer>(_window->HasGlContext() ? _window.get() : nullptr);
+    _renderer->SetUiLayout([this] {
+        auto start = std::chrono::steady_clock::now();
+        platform::UiSystem::UpdateLayout();
+        _stats.uiSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
     _renderer->SetUiProvider([this]() -> const platform::UiDrawList* {
+        auto start = std::chrono::steady_clock::now();
         _uiList.Clear();
         platform::UiSystem::BuildDrawList(_uiList);
         _debugPanel->AppendDrawList(_uiList);
+        _stats.uiSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return &_uiList;
     });
     return true;
@@ -172,15 +179,26 @@ void Application::Pace(double frameStart) {
 int Application::Run() {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    if (!Setup()) return 1;
-
-    while (!g_stop && !_engine->QuitRequested()) {
-        double start = _engine->clock().Now();
-        _engine->Frame();
-        ++_framesRun;
-        if (_options.frames && _framesRun >= *_options.frames) break;
-        Pace(start);
+    if (!Start()) return 1;
+    while (Turn()) {
     }
+    return Finish();
+}
+
+bool Application::Start() { return Setup(); }
+
+bool Application::Turn() {
+    if (g_stop || _engine->QuitRequested()) return false;
+    double start = _engine->clock().Now();
+    _engine->Frame();
+    ++_stats.frames;
+    if (_options.frames && _stats.frames >= *_options.frames) return false;
+    Pace(start);
+    return true;
+}
+
+int Application::Finish() {
+    if (!_engine) return 1;
     _engine->SendAppQuit();
     // A "clear all data" debug action wipes again after the quit callbacks have saved.
     ZephyrUtils::ZepDebugActions::CompletePendingWipe();

@@ -23,6 +23,20 @@ public:
     // Runs until quit is requested (signal, window close, frame or level limit). Returns the exit code.
     int Run();
 
+    // Run in pieces, for programs that drive the loop themselves: Start sets the game up (false
+    // when it cannot start), each Turn runs one frame and says whether to go on, Finish sends the
+    // quit callbacks and returns the exit code.
+    bool Start();
+    bool Turn();
+    int Finish();
+
+    // Frames run so far and the main-thread time spent in their UI pass (layout and draw list).
+    struct FrameStats {
+        long frames = 0;
+        double uiSeconds = 0;
+    };
+    const FrameStats& Stats() const { return _stats; }
+
     static void RequestStop();
 
 private:
@@ -42,7 +56,7 @@ private:
     std::unique_ptr<platform::Renderer> _renderer;
     platform::UiDrawList _uiList;
     std::unique_ptr<platform::DebugPanel> _debugPanel;
-    long _framesRun = 0;
+    FrameStats _stats;
     std::unique_ptr<PlayReport> _report;
     platform::ScopedConnection _levelEnded;
 };

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/data/PlayerData.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
+#include "game/painting/PaintableTriggerBehaviour.h"
+#include "game/painting/PaintedTextureBehaviour.h"
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/PanelManager.h"
 #include "platform/render/Screenshots.h"
@@ -34,6 +37,8 @@ double ResidentMegabytes() {
 
 // Frames to wait after a change before the shot, so blends and pop-ins have settled.
 constexpr int kSettleFrames = 45;
+constexpr int kRaceShotFrames = 140;
+constexpr int kBoardSettleFrames = 120;
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 double MillisecondsSinceStart() {
@@ -55,20 +60,36 @@ PlayReport::PlayReport() {
         if (phase == GamePhaseType::Painting && !_startupReported) ReportStartup();
         if (phase == GamePhaseType::Running) _raceStart = platform::Time::time();
         if (phase == GamePhaseType::Finished) _raceTime = platform::Time::time() - _raceStart;
-        ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)), kSettleFrames);
+        // The board fades in and its hint pops up a second in.
+        ShootAfter(std::string(CpiTemplate::Game::Scripts::Behaviours::GamePhaseName(phase)),
+                   phase == GamePhaseType::Painting ? kBoardSettleFrames : kSettleFrames);
+        // The race under way, past the countdown's "GO!".
+        if (phase == GamePhaseType::Running) ShootAfter("Race", kRaceShotFrames);
     });
+    // The zoomed canvas mid-painting, and the reveal once its label has popped in.
+    _selected = CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Subscribe(
+        [this](CpiTemplate::Game::Scripts::Behaviours::PaintableElement*) {
+            // The board as it was up to this touch, if its own shot is still waiting.
+            TakeWaiting("Painting");
+            ShootAfter("CloseUp", 80);
+        });
     _started = InGameController::GameStarted.Subscribe([this] { OnLevelStarted(); });
     _ended = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
     if (auto* panels = ZephyrNavigation::Nav::Panel())
         _panels = panels->Opening.Subscribe([this](const std::string& type) {
-            if (type == "GameOverPanel") ShootAfter("GameOver", 150);
+            if (type == "GameOverPanel") ShootAfter("GameOver", 200);
         });
     if (platform::Screenshots::Enabled()) {
         _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
             // The render hook of the renderer ran before this one was added, so this frame is drawn.
-            if (_pendingShot.empty() || --_framesToShot > 0) return;
-            platform::Screenshots::Take(_pendingShot);
-            _pendingShot.clear();
+            for (auto it = _pendingShots.begin(); it != _pendingShots.end();) {
+                if (--it->second > 0) {
+                    ++it;
+                    continue;
+                }
+                platform::Screenshots::Take(it->first);
+                it = _pendingShots.erase(it);
+            }
         });
     }
 }
@@ -89,15 +110,32 @@ void PlayReport::ReportStartup() {
 
 void PlayReport::ShootAfter(std::string name, int frames) {
     if (!platform::Screenshots::Enabled()) return;
-    // A shot still waiting is taken now rather than lost.
-    if (!_pendingShot.empty()) platform::Screenshots::Take(_pendingShot);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "L%03d-", PlayerData::Instance().PlayerLevel());
-    _pendingShot = prefix + name;
-    _framesToShot = frames;
+    // A later request for the same shot replaces the waiting one.
+    const std::string file = prefix + name;
+    std::erase_if(_pendingShots, [&](const auto& shot) { return shot.first == file; });
+    _pendingShots.emplace_back(file, frames);
+}
+
+void PlayReport::TakeWaiting(const std::string& name) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "L%03d-", PlayerData::Instance().PlayerLevel());
+    const std::string file = prefix + name;
+    auto it = std::find_if(_pendingShots.begin(), _pendingShots.end(), [&](const auto& shot) { return shot.first == file; });
+    if (it == _pendingShots.end()) return;
+    platform::Screenshots::Take(it->first);
+    _pendingShots.erase(it);
 }
 
 void PlayReport::OnLevelStarted() {
+    // The player's runner exists by the first level: watch its reveals once.
+    using CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour;
+    if (!_revealWatched.Get())
+        if (auto* reveal = platform::Engine::Get().scene().FindFirst<PaintedTextureBehaviour>()) {
+            _revealWatched = reveal;
+            _revealed = reveal->Revealed.Subscribe([this](auto, const auto&, auto) { ShootAfter("Reveal", 40); });
+        }
     _playerLevel = PlayerData::Instance().PlayerLevel();
     _coinsAtStart = PlayerData::Instance().CurrencyAmount();
     auto* controller = InGameController::Instance();

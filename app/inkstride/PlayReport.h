@@ -2,8 +2,15 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Object.h"
+
+namespace CpiTemplate::Game::Scripts::Behaviours {
+class PaintedTextureBehaviour;
+}
 
 namespace app {
 
@@ -26,13 +33,16 @@ private:
     void ReportStartup();
     void OnGameEnded(bool success);
     void ShootAfter(std::string name, int frames);
+    // Takes a waiting shot now, from the frame last drawn.
+    void TakeWaiting(const std::string& name);
 
-    platform::ScopedConnection _phase, _started, _ended, _panels;
+    platform::ScopedConnection _phase, _started, _ended, _panels, _selected, _revealed;
     platform::ScopedConnection _reachedFinish;
+    platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour> _revealWatched;
     uint64_t _renderHook = 0;
     uint64_t _firstFrameHook = 0;
-    std::string _pendingShot;
-    int _framesToShot = 0;
+    // Shots waiting: file name and frames still to wait.
+    std::vector<std::pair<std::string, int>> _pendingShots;
     int _levelsFinished = 0;
     int _playerLevel = 0;
     std::string _levelName;

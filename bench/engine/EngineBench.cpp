@@ -1,6 +1,8 @@
 // Frame cost of the engine loop against plain loops doing the same number of virtual calls.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +95,64 @@ void BM_Update1000Tweens(benchmark::State& state) {
     for (auto _ : state) engine.Tweens().Update(1.0f / 60.0f, 1.0f / 60.0f);
 }
 BENCHMARK(BM_Update1000Tweens)->Unit(benchmark::kMicrosecond);
+// A behaviour with a frame callback, a routine that counts frames and a yoyo tween on a value.
+struct Bobbing : Component {
+    void OnCreate() override {
+        StartRoutine(Count());
+        Tween::To([this] { return height; }, [this](float h) { height = h; }, 1.0f, 1.0f)
+            .SetLoops(-1, LoopType::Yoyo);
+    }
+    void OnFrame() override { ++frames; }
+    Routine Count() {
+        for (;;) {
+            ++counted;
+            co_yield nullptr;
+        }
+    }
+    float height = 0;
+    int frames = 0, counted = 0;
+};
+
+void BM_Frame1000BehaviourRoutineTween(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < 1000; ++i) GameObject::Create("o").AddComponent<Bobbing>();
+    engine.RunFrame(1.0f / 60.0f);
+    for (auto _ : state) engine.RunFrame(1.0f / 60.0f);
+    state.counters["objects"] = 1000;
+}
+BENCHMARK(BM_Frame1000BehaviourRoutineTween)->Unit(benchmark::kMicrosecond);
+
+// The same work written by hand: a virtual frame call, a resumable step and an eased yoyo value
+// set through a function object, for each of 1,000 objects.
+struct HandBobbing {
+    virtual ~HandBobbing() = default;
+    virtual void OnFrame() { ++frames; }
+    virtual void Step() { ++counted; }
+    std::function<void(float)> set = [this](float h) { height = h; };
+    double time = 0;
+    float height = 0;
+    int frames = 0, counted = 0;
+};
+
+[[gnu::noinline]] std::unique_ptr<HandBobbing> MakeHandBobbing() { return std::make_unique<HandBobbing>(); }
+
+void BM_Frame1000BehaviourRoutineTweenByHand(benchmark::State& state) {
+    std::vector<std::unique_ptr<HandBobbing>> items;
+    for (int i = 0; i < 1000; ++i) items.push_back(MakeHandBobbing());
+    for (auto _ : state) {
+        for (auto& b : items) b->OnFrame();
+        for (auto& b : items) b->Step();
+        for (auto& b : items) {
+            b->time += 1.0 / 60.0;
+            double cycle = std::fmod(b->time, 2.0);
+            float t = static_cast<float>(cycle <= 1.0 ? cycle : 2.0 - cycle);
+            b->set(1.0f - (1.0f - t) * (1.0f - t));  // OutQuad
+        }
+        benchmark::DoNotOptimize(items.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Frame1000BehaviourRoutineTweenByHand)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

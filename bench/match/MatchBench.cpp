@@ -1,10 +1,12 @@
 // The PreparingToRun decision for five painted 256 x 256 canvases against plain copies of the
 // same five textures, measured in the same run:
 //   copies           five GetReadableCopy calls (the baseline)
+//   counts           the pixel counts alone, one per canvas against its own silhouette
 //   decision/allMatch every painting covers its own silhouette: one test per canvas
 //   decision/noMatch  no painting covers anything: the own part and every catalogue part of the
 //                     body part are tried
-// At the end the ratios to the baseline are printed.
+// and a brush segment of the painting, opaque (the baseline) and translucent.
+// At the end the ratios to the baselines are printed.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,6 +25,8 @@
 #include "game/painting/SkinModels.h"
 #include "kit/stats/PlayerStats.h"
 #include "platform/core/Log.h"
+#include "game/painting/ImageData.h"
+#include "platform/paint/Brush.h"
 #include "platform/paint/PaintableTexture.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
@@ -91,6 +95,30 @@ void Copies(benchmark::State& state) {
         for (auto& canvas : w.scene.canvases) benchmark::DoNotOptimize(canvas->PaintableTexture()->GetReadableCopy());
 }
 
+void Counts(benchmark::State& state) {
+    World& w = TheWorld();
+    w.Paint(true);
+    std::vector<Game::Scripts::Data::ImageData> silhouettes;
+    for (auto& canvas : w.scene.canvases)
+        silhouettes.push_back(
+            Game::Scripts::Data::ImageData::FromTexture(*canvas->GetCurrentSkinPartData()->PaintingTexture));
+    for (auto _ : state)
+        for (size_t i = 0; i < silhouettes.size(); ++i)
+            benchmark::DoNotOptimize(silhouettes[i].CountCovered(*w.scene.canvases[i]->PaintableTexture()->texture()));
+}
+
+// One 40-pixel diagonal segment of radius 12 on a 256 x 256 surface, as a drag paints it.
+void BrushSegment(benchmark::State& state, uint8_t alpha) {
+    platform::Texture2D surface(256, 256, {0, 0, 0, 0});
+    const platform::Brush brush{12.0f, {30, 30, 40, alpha}};
+    float shift = 0;
+    for (auto _ : state) {
+        platform::Vector2 from{100 + shift, 100}, to{128 + shift, 128};
+        benchmark::DoNotOptimize(platform::BrushStamp::Line(surface, from, to, brush));
+        shift = shift > 20 ? 0 : shift + 1;
+    }
+}
+
 void Decision(benchmark::State& state, bool allMatch) {
     World& w = TheWorld();
     w.Paint(allMatch);
@@ -98,6 +126,9 @@ void Decision(benchmark::State& state, bool allMatch) {
 }
 
 BENCHMARK(Copies)->Name("copies")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Counts)->Name("counts")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BrushSegment, opaque, 255)->Name("brush/opaque")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BrushSegment, translucent, 128)->Name("brush/translucent")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Decision, allMatch, true)->Name("decision/allMatch")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Decision, noMatch, false)->Name("decision/noMatch")->Unit(benchmark::kMicrosecond);
 
@@ -119,12 +150,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double base = reporter.times["copies"];
-    if (base > 0) {
-        for (const char* name : {"decision/allMatch", "decision/noMatch"})
-            if (reporter.times.count(name))
-                std::cout << name << " / copies = " << reporter.times[name] / base << "\n";
+    auto ratio = [&](const char* name, const char* base) {
+        if (reporter.times.count(name) && reporter.times[base] > 0)
+            std::cout << name << " / " << base << " = " << reporter.times[name] / reporter.times[base] << "\n";
+    };
+    for (const char* name : {"decision/allMatch", "decision/noMatch"}) {
+        ratio(name, "copies");
+        ratio(name, "counts");
     }
+    ratio("brush/translucent", "brush/opaque");
     benchmark::Shutdown();
     return 0;
 }

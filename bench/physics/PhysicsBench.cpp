@@ -8,6 +8,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/physics/internal/PhysicsWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -31,8 +32,8 @@ struct Track {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
     CharacterMover* mover = nullptr;
 
-    Track() {
-        for (int i = 0; i < 60; ++i) {
+    explicit Track(int sections = 60) {
+        for (int i = 0; i < sections; ++i) {
             float z = i * 5.0f;
             AddBox("Ground", {0, -0.5f, z}, {8, 1, 5});
             AddBox("Wall", {-4.5f, 1.5f, z}, {1, 3, 5});
@@ -64,11 +65,8 @@ std::vector<RunnerRay> RunnerRays(float z) {
             {{-0.2f, 0.5f, z}, {0, 0, 1}, 3, front},           {{1.5f, 5.0f, z}, {0, -1, 0}, 10, ground}};
 }
 
-void BM_PhysicsRaycast(benchmark::State& state) {
-    Track track;
-    std::vector<RunnerRay> rays;
-    for (int i = 0; i < 20; ++i)
-        for (auto& r : RunnerRays(7.0f + i * 9.0f)) rays.push_back(r);
+// One ray of the list per iteration, round and round; reports how many hit.
+void CastInTurn(benchmark::State& state, const std::vector<RunnerRay>& rays) {
     size_t i = 0, hits = 0;
     for (auto _ : state) {
         const RunnerRay& r = rays[i++ % rays.size()];
@@ -78,7 +76,43 @@ void BM_PhysicsRaycast(benchmark::State& state) {
     }
     state.counters["hitRate"] = static_cast<double>(hits) / static_cast<double>(i);
 }
+
+void BM_PhysicsRaycast(benchmark::State& state) {
+    Track track;
+    std::vector<RunnerRay> rays;
+    for (int i = 0; i < 20; ++i)
+        for (auto& r : RunnerRays(7.0f + i * 9.0f)) rays.push_back(r);
+    CastInTurn(state, rays);
+}
 BENCHMARK(BM_PhysicsRaycast);
+
+// Each ray path the game takes on its own: side and front rays against the static walls (the exact
+// box test), ground rays straight down (Bullet's cast), and side rays at loose bricks (dynamic
+// bodies, Bullet's cast). Ten sections and their bricks: about the colliders of a level.
+void BM_RaycastPath(benchmark::State& state) {
+    Track track(10);
+    const int kind = static_cast<int>(state.range(0));
+    for (int i = 0; i < 5; ++i) {
+        GameObject& brick = GameObject::Create("Brick");
+        brick.SetLayer(Layers::NameToLayer("Wall"));
+        brick.transform().SetPosition({3.0f, 0.5f, 7.0f + i * 9.0f});
+        brick.AddComponent<BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+        brick.AddComponent<RigidBody>();
+    }
+    track.engine->RunFrame(0.02f);
+    std::vector<RunnerRay> rays;
+    for (int i = 0; i < 5; ++i) {
+        auto step = RunnerRays(7.0f + i * 9.0f);
+        if (kind == 0) rays.insert(rays.end(), step.begin(), step.begin() + 2);
+        if (kind == 1) rays.insert(rays.end(), step.begin() + 2, step.begin() + 5);
+        if (kind == 2) rays.push_back(step[5]);
+        if (kind == 3) rays.push_back(step[0]);  // to the right: the brick stands before the wall
+    }
+    CastInTurn(state, rays);
+    static const char* const kNames[] = {"side/static", "front/static", "ground/steep", "side/brick"};
+    state.SetLabel(kNames[kind]);
+}
+BENCHMARK(BM_RaycastPath)->DenseRange(0, 3);
 
 // The baseline: Bullet's own closest-hit ray on the same world and the same rays.
 void BM_BulletRayTest(benchmark::State& state) {

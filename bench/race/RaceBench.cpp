@@ -1,5 +1,7 @@
 // One level raced headless on the fixed step by four runners (the player on autoplay), as fast
 // as the machine allows, next to the bare cost of the same number of Bullet ray tests.
+#include "bench/race/RaceRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,74 +28,10 @@ namespace {
 
 namespace B = CpiTemplate::Game::Scripts::Behaviours;
 using Clock = std::chrono::steady_clock;
-
-struct RaceResult {
-    double simulatedSeconds = 0;  // game time from the start of the race to the first finisher
-    double wallSeconds = 0;
-    uint64_t physicsSteps = 0;
-    uint64_t rays = 0;
-    bool playerWon = false;
-    std::vector<platform::Vector3> samples;  // runner positions, for the bare ray test
-};
-
-struct Race {
-    std::unique_ptr<platform::Engine> engine;
-    B::VyxLevelBehaviour* level = nullptr;
-    std::vector<B::CharacterBehaviour*> runners;
-};
-
-Race Build(const std::string& levelName) {
-    Race race;
-    race.engine = std::make_unique<platform::Engine>();
-    game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
-    auto prefab = platform::Resources::Load("Levels/Level_" + levelName);
-    platform::GameObject& root = prefab->Instantiate();
-    race.level = root.GetComponent<B::VyxLevelBehaviour>();
-    B::RaceLevel::Set(race.level);
-    race.runners.push_back(&B::BuildRunner(tuning.player, true));
-    for (auto& bot : tuning.bots) race.runners.push_back(&B::BuildRunner(bot, false));
-    {
-        platform::LogCapture quiet;  // no game controller here: the level says so
-        race.level->Initialize({});
-    }
-    race.runners[0]->transform().SetPosition(race.level->PlayerSpawnPoint()->Position());
-    auto spawns = race.level->BotSpawnPoints();
-    for (size_t i = 1; i < race.runners.size() && i - 1 < spawns.size(); ++i)
-        race.runners[i]->transform().SetPosition(spawns[i - 1]->Position());
-    auto& driver = game::AddAutoplayDriver();
-    driver.PaintingSeconds = driver.PreparingSeconds = driver.CountDownSeconds = 0.05f;
-    return race;
-}
-
-RaceResult RunRace(const std::string& levelName, bool sample) {
-    platform::LogCapture quiet;
-    Game::Scripts::TutorialHooks::Reset();
-    platform::Time::SetTimeScale(1);
-    Race race = Build(levelName);
-    const float dt = 1.0f / 60;
-    while (race.level->GamePhase() != B::GamePhaseType::Running) race.engine->RunFrame(dt);
-    B::CharacterBehaviour* winner = nullptr;
-    auto c = B::VyxLevelBehaviour::SomeoneReachedFinish.Subscribe([&](B::CharacterBehaviour* r) { winner = r; });
-    RaceResult result;
-    uint64_t rays0 = B::CharacterBehaviour::RaysCast();
-    uint64_t steps0 = platform::PhysicsWorld::Current().StepCount();
-    double game0 = platform::Time::time();
-    auto t0 = Clock::now();
-    while (!winner && platform::Time::time() - game0 < 300) {
-        race.engine->RunFrame(dt);
-        if (sample)
-            for (auto* r : race.runners) result.samples.push_back(r->transform().Position());
-    }
-    result.wallSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    result.simulatedSeconds = platform::Time::time() - game0;
-    result.physicsSteps = platform::PhysicsWorld::Current().StepCount() - steps0;
-    result.rays = B::CharacterBehaviour::RaysCast() - rays0;
-    result.playerWon = winner == race.runners[0];
-    c.Disconnect();
-    race.engine.reset();
-    B::RaceLevel::Clear();
-    return result;
-}
+using racebench::Build;
+using racebench::Race;
+using racebench::RaceResult;
+using racebench::RunRace;
 
 // RACE_LEVEL picks another level than "Meadow".
 void BM_RaceLevel(benchmark::State& state) {

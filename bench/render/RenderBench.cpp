@@ -1,5 +1,6 @@
 // Frame cost of the renderer, offscreen: 500 lit primitives and 50 UI widgets (each a panel,
-// an icon and a label's worth of quads), against an empty frame measured in the same run; and the
+// an icon and a label's worth of quads), with and without shadows, against an empty frame
+// measured in the same run; and the
 // CPU time spent building the frame's draw lists for the same scene.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include "platform/render/FrameDrawList.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
@@ -87,6 +89,20 @@ void BM_OffscreenFrame500Primitives50Widgets(benchmark::State& state) {
     w.ShowScene(false);
 }
 
+// The same frame without the shadow map, for the shadows' share of the frame.
+void BM_OffscreenFrame500Primitives50WidgetsNoShadows(benchmark::State& state) {
+    World& w = TheWorld();
+    w.ShowScene(true);
+    RenderSettings::SetShadows(false);
+    for (auto _ : state) {
+        w.engine.RunFrame(1 / 60.f);
+        w.renderer->Finish();
+    }
+    RenderSettings::SetShadows(true);
+    state.SetLabel(w.renderer->RendererName());
+    w.ShowScene(false);
+}
+
 void BM_BuildDrawList500Primitives(benchmark::State& state) {
     World& w = TheWorld();
     w.ShowScene(true);
@@ -104,6 +120,7 @@ void BM_BuildDrawList500Primitives(benchmark::State& state) {
 
 BENCHMARK(BM_OffscreenFrameEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffscreenFrame500Primitives50Widgets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenFrame500Primitives50WidgetsNoShadows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDrawList500Primitives)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

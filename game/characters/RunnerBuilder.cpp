@@ -6,6 +6,7 @@
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/CharacterAnimationController.h"
 #include "game/characters/PlayerBehaviour.h"
+#include "game/characters/RunnerFace.h"
 #include "game/config/Tuning.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/ProceduralClips.h"
@@ -50,24 +51,21 @@ void BuildModel(platform::Transform& root, Color bodyColor) {
     auto body = MakeMaterial(bodyColor, "RunnerBody");
     auto limbs = MakeMaterial(Shade(bodyColor, 0.8f), "RunnerLimbs");
     auto legs = MakeMaterial(Shade(bodyColor, 0.55f), "RunnerLegs");
-    auto skin = MakeMaterial(Color(1.0f, 0.84f, 0.7f, 1), "RunnerSkin");
-    auto dark = MakeMaterial(Color(0.1f, 0.1f, 0.12f, 1), "RunnerEyes");
+    // The face is painted on the head's texture, so nothing sticks out of the sphere.
+    auto head = MakeMaterial(Color::white(), "RunnerHead");
+    head->mainTexture = RunnerFaceTexture(Color(1.0f, 0.84f, 0.7f, 1));
 
     GameObject& model = GameObject::Create("Model", &root);
     GameObject& figure = GameObject::Create("Body", &model.transform());
     platform::Transform& f = figure.transform();
 
-    Limb("Torso", f, {0, 0.82f, 0}, PrimitiveType::Box, {0, 0.3f, 0}, {0.52f, 0.62f, 0.32f}, body);
-    GameObject& head = Limb("Head", f, {0, 1.44f, 0}, PrimitiveType::Sphere, {0, 0.21f, 0}, {0.44f, 0.44f, 0.44f}, skin);
-    // A visor so the facing reads at a glance.
-    GameObject& eyes = GameObject::Create("Eyes", &head.transform());
-    eyes.transform().SetLocalPosition({0, 0.25f, 0.19f});
-    eyes.transform().SetLocalScale({0.3f, 0.07f, 0.08f});
-    eyes.AddComponent<platform::MeshRenderer>(PrimitiveType::Box, dark);
-    Limb("LeftHand", f, {-0.34f, 1.36f, 0}, PrimitiveType::Capsule, {0, -0.27f, 0}, {0.15f, 0.29f, 0.15f}, limbs);
-    Limb("RightHand", f, {0.34f, 1.36f, 0}, PrimitiveType::Capsule, {0, -0.27f, 0}, {0.15f, 0.29f, 0.15f}, limbs);
-    Limb("LeftLeg", f, {-0.14f, 0.84f, 0}, PrimitiveType::Capsule, {0, -0.4f, 0}, {0.19f, 0.41f, 0.19f}, legs);
-    Limb("RightLeg", f, {0.14f, 0.84f, 0}, PrimitiveType::Capsule, {0, -0.4f, 0}, {0.19f, 0.41f, 0.19f}, legs);
+    // A rounded torso: the capsule, wider than deep.
+    Limb("Torso", f, {0, 0.82f, 0}, PrimitiveType::Capsule, {0, 0.32f, 0}, {0.52f, 0.35f, 0.36f}, body);
+    Limb("Head", f, {0, 1.44f, 0}, PrimitiveType::Sphere, {0, 0.23f, 0}, {0.46f, 0.46f, 0.46f}, head);
+    Limb("LeftHand", f, {-0.33f, 1.36f, 0}, PrimitiveType::Capsule, {0, -0.27f, 0}, {0.15f, 0.29f, 0.15f}, limbs);
+    Limb("RightHand", f, {0.33f, 1.36f, 0}, PrimitiveType::Capsule, {0, -0.27f, 0}, {0.15f, 0.29f, 0.15f}, limbs);
+    Limb("LeftLeg", f, {-0.13f, 0.84f, 0}, PrimitiveType::Capsule, {0, -0.4f, 0}, {0.19f, 0.41f, 0.19f}, legs);
+    Limb("RightLeg", f, {0.13f, 0.84f, 0}, PrimitiveType::Capsule, {0, -0.4f, 0}, {0.19f, 0.41f, 0.19f}, legs);
 }
 
 }  // namespace

@@ -12,7 +12,22 @@ using Plugins::KorStats::StatTable;
 
 namespace {
 constexpr int32_t IntMax = std::numeric_limits<int32_t>::max();
+
+// Before the store is initialised the registered defaults answer, and take writes that are not
+// persisted.
+template <typename T>
+T Read(const std::string& key) {
+    if (!PlayerStats::Table()) return PlayerData::Stats()->At(key)->Get<T>();
+    return PlayerStats::Get<T>(key);
 }
+template <typename T>
+void Write(const std::string& key, const T& value) {
+    if (!PlayerStats::Table())
+        PlayerData::Stats()->At(key)->Set<T>(value);
+    else
+        PlayerStats::Set<T>(key, value);
+}
+}  // namespace
 
 PlayerData& PlayerData::Instance() {
     static PlayerData instance;
@@ -39,34 +54,36 @@ const std::shared_ptr<StatTable>& PlayerData::Stats() {
     return stats;
 }
 
-int32_t PlayerData::CurrencyAmount() const { return PlayerStats::Get<int32_t>(StatKeys::CurrencyAmount); }
-void PlayerData::SetCurrencyAmount(int32_t value) { PlayerStats::Set<int32_t>(StatKeys::CurrencyAmount, value); }
-int32_t PlayerData::PlayerLevel() const { return PlayerStats::Get<int32_t>(StatKeys::PlayerLevel); }
-void PlayerData::SetPlayerLevel(int32_t value) { PlayerStats::Set<int32_t>(StatKeys::PlayerLevel, value); }
-bool PlayerData::FirstLevelCompleted() const { return PlayerStats::Get<bool>(StatKeys::FirstLevelCompleted); }
-void PlayerData::SetFirstLevelCompleted(bool value) { PlayerStats::Set<bool>(StatKeys::FirstLevelCompleted, value); }
-bool PlayerData::Vibration() const { return PlayerStats::Get<bool>(StatKeys::Vibration); }
-void PlayerData::SetVibration(bool value) { PlayerStats::Set<bool>(StatKeys::Vibration, value); }
-bool PlayerData::Sound() const { return PlayerStats::Get<bool>(StatKeys::Sound); }
-void PlayerData::SetSound(bool value) { PlayerStats::Set<bool>(StatKeys::Sound, value); }
+void PlayerData::ResetStats() { *Stats() = *CreateDefaultStats(); }
+
+int32_t PlayerData::CurrencyAmount() const { return Read<int32_t>(StatKeys::CurrencyAmount); }
+void PlayerData::SetCurrencyAmount(int32_t value) { Write<int32_t>(StatKeys::CurrencyAmount, value); }
+int32_t PlayerData::PlayerLevel() const { return Read<int32_t>(StatKeys::PlayerLevel); }
+void PlayerData::SetPlayerLevel(int32_t value) { Write<int32_t>(StatKeys::PlayerLevel, value); }
+bool PlayerData::FirstLevelCompleted() const { return Read<bool>(StatKeys::FirstLevelCompleted); }
+void PlayerData::SetFirstLevelCompleted(bool value) { Write<bool>(StatKeys::FirstLevelCompleted, value); }
+bool PlayerData::Vibration() const { return Read<bool>(StatKeys::Vibration); }
+void PlayerData::SetVibration(bool value) { Write<bool>(StatKeys::Vibration, value); }
+bool PlayerData::Sound() const { return Read<bool>(StatKeys::Sound); }
+void PlayerData::SetSound(bool value) { Write<bool>(StatKeys::Sound, value); }
 bool PlayerData::SoundOrDefault() const { return !PlayerStats::HasStat(StatKeys::Sound) || Sound(); }
 int32_t PlayerData::LeaderboardLeagueIndex() const {
-    return PlayerStats::Get<int32_t>(StatKeys::LeaderboardLeagueTypeIndex);
+    return Read<int32_t>(StatKeys::LeaderboardLeagueTypeIndex);
 }
 void PlayerData::SetLeaderboardLeagueIndex(int32_t value) {
-    PlayerStats::Set<int32_t>(StatKeys::LeaderboardLeagueTypeIndex, value);
+    Write<int32_t>(StatKeys::LeaderboardLeagueTypeIndex, value);
 }
-float PlayerData::InkAmount() const { return PlayerStats::Get<float>(StatKeys::InkAmount); }
-void PlayerData::SetInkAmount(float value) { PlayerStats::Set<float>(StatKeys::InkAmount, value); }
-int32_t PlayerData::InkUpgradeLevel() const { return PlayerStats::Get<int32_t>(StatKeys::InkUpgradeLevel); }
-void PlayerData::SetInkUpgradeLevel(int32_t value) { PlayerStats::Set<int32_t>(StatKeys::InkUpgradeLevel, value); }
-int32_t PlayerData::IncomeUpgradeLevel() const { return PlayerStats::Get<int32_t>(StatKeys::IncomeUpgradeLevel); }
+float PlayerData::InkAmount() const { return Read<float>(StatKeys::InkAmount); }
+void PlayerData::SetInkAmount(float value) { Write<float>(StatKeys::InkAmount, value); }
+int32_t PlayerData::InkUpgradeLevel() const { return Read<int32_t>(StatKeys::InkUpgradeLevel); }
+void PlayerData::SetInkUpgradeLevel(int32_t value) { Write<int32_t>(StatKeys::InkUpgradeLevel, value); }
+int32_t PlayerData::IncomeUpgradeLevel() const { return Read<int32_t>(StatKeys::IncomeUpgradeLevel); }
 void PlayerData::SetIncomeUpgradeLevel(int32_t value) {
-    PlayerStats::Set<int32_t>(StatKeys::IncomeUpgradeLevel, value);
+    Write<int32_t>(StatKeys::IncomeUpgradeLevel, value);
 }
-int32_t PlayerData::LeaderboardPosition() const { return PlayerStats::Get<int32_t>(StatKeys::LeaderboardPosition); }
+int32_t PlayerData::LeaderboardPosition() const { return Read<int32_t>(StatKeys::LeaderboardPosition); }
 void PlayerData::SetLeaderboardPosition(int32_t value) {
-    PlayerStats::Set<int32_t>(StatKeys::LeaderboardPosition, value);
+    Write<int32_t>(StatKeys::LeaderboardPosition, value);
 }
 
 }  // namespace Game::Scripts::Models

@@ -15,6 +15,8 @@ public:
     static const std::shared_ptr<Plugins::KorStats::StatTable>& Stats();
     // A fresh table of the ten stats with their first-launch defaults, in registration order.
     static std::shared_ptr<Plugins::KorStats::StatTable> CreateDefaultStats();
+    // Puts the registered defaults back into Stats() (a new run of the game in the same process).
+    static void ResetStats();
 
     int32_t CurrencyAmount() const;
     void SetCurrencyAmount(int32_t value);

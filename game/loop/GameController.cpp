@@ -14,6 +14,7 @@
 #include "kit/stats/PlayerStats.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/math/Saturating.h"
 
 namespace Game::Scripts::Controllers {
 
@@ -85,14 +86,23 @@ void GameController::OnGameStarted() {
 
 void GameController::OnGameEnded(bool success) {
     _endedConnection.Disconnect();
-    game::Trace::Write("GameEnded", {{"success", success}});
     PlayerData& player = PlayerData::Instance();
-    if (!player.FirstLevelCompleted()) {
-        if (GameLoopHooks::FirstLevelCompletedReport) GameLoopHooks::FirstLevelCompletedReport();
-        player.SetFirstLevelCompleted(true);
-    }
-    if (GameLoopHooks::ProgressStop) GameLoopHooks::ProgressStop(success);
-    if (success) player.SetPlayerLevel(player.PlayerLevel() + 1);
+    // The level's end lands in one transaction with every dirty stat (the reward just paid), so a
+    // kill never takes the player back past a finished level and the progress tracker's level
+    // counter never runs ahead of the stored level. A failed save keeps the stats dirty for the
+    // store's retries.
+    const bool saved = PlayerStats::SaveDirtyStats([&] {
+        if (!player.FirstLevelCompleted()) {
+            if (GameLoopHooks::FirstLevelCompletedReport) GameLoopHooks::FirstLevelCompletedReport();
+            player.SetFirstLevelCompleted(true);
+        }
+        if (GameLoopHooks::ProgressStop) GameLoopHooks::ProgressStop(success);
+        if (success) player.SetPlayerLevel(platform::SaturatingAdd(player.PlayerLevel(), 1));
+    });
+    game::Trace::Write("GameEnded", {{"success", success},
+                                     {"playerLevel", player.PlayerLevel()},
+                                     {"coins", player.CurrencyAmount()},
+                                     {"saved", saved}});
     if (auto* panels = Nav::Panel()) panels->Close();
     LoadMiniGame();
 }

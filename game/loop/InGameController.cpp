@@ -22,7 +22,10 @@ using ZephyrNavigation::Nav;
 
 int InGameController::LevelIndexFor(int playerLevel, int levelCount) {
     if (levelCount <= 0) return -1;
-    return (playerLevel - 1) % levelCount;
+    // In 64 bits and floored, so no stored level (0, negative, the integer minimum) can pick an
+    // entry outside the list.
+    const int64_t index = (static_cast<int64_t>(playerLevel) - 1) % levelCount;
+    return static_cast<int>(index < 0 ? index + levelCount : index);
 }
 
 void InGameController::Initialize(std::function<void()> callback) {

@@ -27,7 +27,8 @@ public:
     const std::vector<std::string>& Levels() const { return _levelList; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }
 
-    // The entry of the level list played at this player level: (level - 1) modulo the count.
+    // The entry of the level list played at this player level: (level - 1) modulo the count,
+    // never negative; -1 for an empty list.
     static int LevelIndexFor(int playerLevel, int levelCount);
 
     // Instantiates the level for the stored player level; the callback runs once the level has

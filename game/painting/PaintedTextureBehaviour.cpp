@@ -24,10 +24,14 @@ platform::ParticleSettings PaintedTextureBehaviour::SmokePuff() {
     s.looping = false;
     s.duration = 0.6f;
     s.rateOverTime = 0;
-    s.bursts = {platform::ParticleBurst{0, 24, 1, 0.1f}};
-    s.startSpeed = {0.8f, 1.6f};
+    s.bursts = {platform::ParticleBurst{0, 26, 1, 0.1f}};
+    s.startSpeed = {1.0f, 2.0f};
     s.shape = platform::ParticleShape::Sphere;
-    s.startLifetime = {0.8f, 1.4f};
+    s.startLifetime = {0.5f, 0.9f};
+    s.startSize = {0.25f, 0.5f};
+    s.endSizeMultiplier = 1.8f;
+    // A bright, festive poof rather than grey smoke: the part arrives, nothing burns.
+    s.palette = {{1, 1, 1, 0.9f}, {1, 0.9f, 0.45f, 0.9f}, {0.6f, 0.85f, 1, 0.9f}, {1, 0.65f, 0.8f, 0.9f}};
     s.useUnscaledTime = true;
     return s;
 }
@@ -139,7 +143,7 @@ void PaintedTextureBehaviour::Reveal(BodyPartType bodyPart, SkinPartDataPtr data
 
     game::Trace::Write("SkinRevealed", {{"bodyPart", std::string(BodyPartName(bodyPart))},
                                         {"skinPart", data ? data->Name : std::string("default")}});
-    Revealed.Raise(bodyPart);
+    Revealed.Raise(bodyPart, data, position);
 }
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

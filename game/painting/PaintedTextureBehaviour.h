@@ -9,6 +9,7 @@
 #include "kit/runtime/SerializableDictionary.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/math/Vector.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Component.h"
 
@@ -36,8 +37,9 @@ public:
     static constexpr float CountdownDelayAfterLastReveal = 3.0f;
     static constexpr float SmokeLifetime = 5.0f;
 
-    // Raised as each body part is revealed on the runner.
-    platform::Event<BodyPartType> Revealed;
+    // Raised as each body part is revealed on the runner: the body part, the skin part shown
+    // (none: the default look) and where it shows in the world.
+    platform::Event<BodyPartType, const ::Game::Scripts::Data::SkinPartDataPtr&, platform::Vector3> Revealed;
 
     void ResetSkinPartDataList();
     // Puts the canvas's painting on the runner (when unlocked) and records the result.

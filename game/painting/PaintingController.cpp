@@ -21,6 +21,7 @@
 #include "game/painting/SkinController.h"
 #include "game/trace/Trace.h"
 #include "platform/core/Log.h"
+#include "platform/math/Saturating.h"
 #include "platform/paint/PaintableTexture.h"
 #include "platform/paint/ScreenPainter.h"
 #include "platform/scene/Engine.h"
@@ -215,7 +216,9 @@ PaintingController::MatchResult PaintingController::EvaluateMatch(const SkinPart
     auto canvas = std::find_if(_paintableElements.begin(), _paintableElements.end(),
                                [&](const auto& e) { return e && e->GetBodyPartType() == data->PartType; });
     if (canvas == _paintableElements.end()) return result;
-    std::shared_ptr<platform::Texture2D> painted = (*canvas)->GetPaintedTexture();
+    // Counted on the live surface: nothing paints while the match runs, so a copy would only cost.
+    platform::PaintableTexture* surface = (*canvas)->PaintableTexture();
+    const platform::Texture2D* painted = surface ? surface->texture().get() : nullptr;
     if (!painted) return result;
     auto cached = _cachedImageDataDictionary.find(data.get());
     if (cached == _cachedImageDataDictionary.end()) {
@@ -399,20 +402,20 @@ void PaintingController::RefreshPaintableElements() {
 
 void PaintingController::OnUpgradeButtonClicked() {
     PlayerData& data = PlayerData::Instance();
-    const int price = data.InkUpgradeLevel() * GameConfig::RequiredCoinMultiplier;
+    const int price = platform::SaturatingMultiply(data.InkUpgradeLevel(), GameConfig::RequiredCoinMultiplier);
     if (data.CurrencyAmount() < price) return;
     data.SetCurrencyAmount(data.CurrencyAmount() - price);
-    data.SetInkUpgradeLevel(data.InkUpgradeLevel() + 1);
+    data.SetInkUpgradeLevel(platform::SaturatingAdd(data.InkUpgradeLevel(), 1));
     data.SetInkAmount(data.InkAmount() + GameConfig::UpgradedInkAmountConstant);
     SetInkAmount(_inkAmount + GameConfig::UpgradedInkAmountConstant);
 }
 
 void PaintingController::OnIncomeButtonClicked() {
     PlayerData& data = PlayerData::Instance();
-    const int price = data.IncomeUpgradeLevel() * GameConfig::RequiredCoinMultiplier;
+    const int price = platform::SaturatingMultiply(data.IncomeUpgradeLevel(), GameConfig::RequiredCoinMultiplier);
     if (data.CurrencyAmount() < price) return;
     data.SetCurrencyAmount(data.CurrencyAmount() - price);
-    data.SetIncomeUpgradeLevel(data.IncomeUpgradeLevel() + 1);
+    data.SetIncomeUpgradeLevel(platform::SaturatingAdd(data.IncomeUpgradeLevel(), 1));
 }
 
 }  // namespace Game::Scripts::Controllers

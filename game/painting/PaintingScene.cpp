@@ -34,7 +34,8 @@ using platform::Vector3;
 namespace {
 
 constexpr float CanvasSize = 2.0f;
-constexpr float CloseUpDistance = 3.4f;
+// Far enough that the zoomed canvas leaves room for the ink bar, the map and a hint above it.
+constexpr float CloseUpDistance = 4.6f;
 constexpr float OverviewDistance = 13.0f;
 
 MeshRenderer& Plate(GameObject& parent, const std::string& name, Vector3 localPosition, platform::Vector2 size, Color color,
@@ -93,7 +94,7 @@ Vector3 CanvasBoardPosition(BodyPartType part) {
 }
 
 PaintableElement& BuildCanvas(GameObject& parent, BodyPartType part, int unlockLevel, Vector3 localPosition,
-                              int canvasPixels) {
+                              int canvasPixels, const std::shared_ptr<platform::Texture2D>& lockIcon) {
     auto& go = GameObject::Create("Canvas_" + std::string(BodyPartName(part)), &parent.transform());
     go.SetActive(false);
     go.SetLayer(platform::Layers::NameToLayer("Paintable"));
@@ -115,11 +116,12 @@ PaintableElement& BuildCanvas(GameObject& parent, BodyPartType part, int unlockL
     surface.SetEnabled(false);
 
     auto& lockedBg = Plate(go, "LockedBg", {0, 0, 0.005f}, {CanvasSize, CanvasSize}, Color(0.35f, 0.37f, 0.45f, 1), true);
-    auto& lockIcon = Plate(lockedBg.gameObject(), "LockIcon", {0, 0.12f, -0.001f}, {0.3f, 0.3f},
-                           Color(0.95f, 0.8f, 0.3f, 1), true);
+    auto& lockImage = Plate(lockedBg.gameObject(), "LockIcon", {0, 0.13f, -0.001f}, {0.4f, 0.4f},
+                            lockIcon ? Color::white() : Color(0.95f, 0.8f, 0.3f, 1), true);
+    lockImage.material().mainTexture = lockIcon;
     // Under the lock plate, so the text shows exactly while the canvas is locked.
     auto& textObject = GameObject::Create("LockedText", &lockedBg.transform());
-    textObject.transform().SetLocalPosition({0, -0.22f, -0.002f});
+    textObject.transform().SetLocalPosition({0, -0.2f, -0.002f});
     textObject.transform().SetLocalScale({1.0f / CanvasSize, 1.0f / CanvasSize, 1});
     auto& text = textObject.AddComponent<platform::TextLabel3D>("", 0.22f);
     text.faceCamera = false;
@@ -131,7 +133,7 @@ PaintableElement& BuildCanvas(GameObject& parent, BodyPartType part, int unlockL
     element._paintingMeshRenderer = painting;
     element._paintingMeshCollider = surface;
     element._lockedBgImage = lockedBg.gameObject();
-    element._lockedImage = lockIcon;
+    element._lockedImage = lockImage;
     element._lockedText = text;
     element._bodyPartType = part;
     element._unlockLevel = unlockLevel;
@@ -155,7 +157,7 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options) {
     for (BodyPartType part : BodyParts) {
         auto found = options.unlockLevels.find(part);
         const int level = found == options.unlockLevels.end() ? 1 : found->second;
-        scene.canvases.emplace_back(&BuildCanvas(board, part, level, CanvasBoardPosition(part), options.canvasPixels));
+        scene.canvases.emplace_back(&BuildCanvas(board, part, level, CanvasBoardPosition(part), options.canvasPixels, options.lockIcon));
     }
 
     // Cameras: the main camera carries the brain and the controller.
@@ -169,6 +171,9 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options) {
     auto* brain = mainCamera->GetComponent<platform::CameraBrain>();
     if (!brain) brain = &mainCamera->AddComponent<platform::CameraBrain>();
     brain->defaultBlend.time = options.blendTime;
+    // From the reveal (in front of the runner) to the race (behind it) a blend would swing the
+    // camera through the runner's head: cut instead.
+    brain->customBlends = {{"PlayerPreparingCamera", "PlayerRunCamera", {platform::BlendStyle::Cut, 0}}};
 
     auto& cameraRig = GameObject::Create("Cameras", &root.transform());
     const bool wasActive = mainCamera->ActiveSelf();
@@ -193,10 +198,11 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options) {
     cameras._playerRunCam = run;
     auto& preparing = MakeVirtualCamera(cameraRig, "PlayerPreparingCamera", 25, {}, false);
     preparing.follow = follow;
-    preparing.followOffset = {0, 2.2f, 4.2f};
+    // Faces the runner from a little above, the whole body and the labels beside it in view.
+    preparing.followOffset = {0, 2.0f, 5.0f};
     preparing.offsetInTargetSpace = true;
     preparing.lookAt = follow;
-    preparing.lookAtOffset = {0, 1.3f, 0};
+    preparing.lookAtOffset = {0, 1.05f, 0};
     cameras._playerPreparingToRunCamera = preparing;
     auto& climb = MakeVirtualCamera(cameraRig, "ClimbCamera", 40, {}, false);
     climb.follow = follow;

@@ -48,6 +48,8 @@ struct PaintingSceneOptions {
     platform::Vector3 runCameraOffset{0, 5, -8};
     float runCameraLookHeight = 1.5f;
     float blendTime = 0.8f;
+    // The padlock drawn on locked canvases; none: a plain gold square.
+    std::shared_ptr<platform::Texture2D> lockIcon;
 };
 
 // What BuildPaintingScene made.
@@ -73,7 +75,7 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options);
 // outline and the lock plate.
 CpiTemplate::Game::Scripts::Behaviours::PaintableElement& BuildCanvas(
     platform::GameObject& parent, CpiTemplate::Game::Scripts::Behaviours::BodyPartType part, int unlockLevel,
-    platform::Vector3 localPosition, int canvasPixels = 256);
+    platform::Vector3 localPosition, int canvasPixels = 256, const std::shared_ptr<platform::Texture2D>& lockIcon = nullptr);
 
 // The authored unlock levels: Head and RightHand at level 1, LeftHand 2, RightLeg 3, LeftLeg 4.
 std::map<CpiTemplate::Game::Scripts::Behaviours::BodyPartType, int> DefaultCanvasUnlockLevels();

@@ -56,32 +56,35 @@ void BuildLook(GameObject& object, const SkinCatalogueEntry& entry, BodyPartType
     const float side = part == BodyPartType::LeftHand || part == BodyPartType::LeftLeg ? -1.0f : 1.0f;
     const std::string& m = entry.model;
     if (m == "goggles") {
-        Piece(object, PrimitiveType::Box, {0, 0.05f, 0.28f}, {0.62f, 0.08f, 0.05f}, dark);
-        Piece(object, PrimitiveType::Sphere, {-0.13f, 0.05f, 0.3f}, {0.2f, 0.2f, 0.12f}, c);
-        Piece(object, PrimitiveType::Sphere, {0.13f, 0.05f, 0.3f}, {0.2f, 0.2f, 0.12f}, c);
+        // A strap round the head and two lenses over the painted eyes.
+        Piece(object, PrimitiveType::Cylinder, {0, 0.03f, 0}, {0.485f, 0.035f, 0.485f}, dark);
+        Piece(object, PrimitiveType::Sphere, {-0.07f, 0.03f, 0.2f}, {0.13f, 0.13f, 0.08f}, c);
+        Piece(object, PrimitiveType::Sphere, {0.07f, 0.03f, 0.2f}, {0.13f, 0.13f, 0.08f}, c);
     } else if (m == "helmet") {
-        Piece(object, PrimitiveType::Sphere, {0, 0.08f, 0}, {0.68f, 0.6f, 0.68f}, c);
-        Piece(object, PrimitiveType::Box, {0, -0.05f, 0.32f}, {0.5f, 0.06f, 0.06f}, dark);
+        // A shell over the crown and the ears, leaving the face free.
+        Piece(object, PrimitiveType::Sphere, {0, 0.13f, -0.03f}, {0.52f, 0.38f, 0.52f}, c);
+        for (float x : {-0.22f, 0.22f}) Piece(object, PrimitiveType::Sphere, {x, 0, -0.02f}, {0.1f, 0.2f, 0.2f}, dark);
     } else if (m == "climbcap") {
-        Piece(object, PrimitiveType::Cylinder, {0, 0.28f, 0}, {0.6f, 0.06f, 0.6f}, c);
-        for (int i = -1; i <= 1; ++i) Piece(object, PrimitiveType::Box, {0.15f * i, 0.4f, 0}, {0.06f, 0.18f, 0.06f}, dark);
+        Piece(object, PrimitiveType::Sphere, {0, 0.12f, -0.01f}, {0.48f, 0.3f, 0.48f}, c);
+        Piece(object, PrimitiveType::Cylinder, {0, 0.11f, 0.05f}, {0.5f, 0.02f, 0.46f}, c);
+        for (int i = -1; i <= 1; ++i) Piece(object, PrimitiveType::Box, {0.1f * i, 0.3f, 0}, {0.05f, 0.14f, 0.05f}, dark);
     } else if (m == "propeller") {
-        Piece(object, PrimitiveType::Sphere, {0, 0.25f, 0}, {0.55f, 0.3f, 0.55f}, c);
-        Piece(object, PrimitiveType::Cylinder, {0, 0.45f, 0}, {0.05f, 0.12f, 0.05f}, dark);
-        Piece(object, PrimitiveType::Box, {0, 0.57f, 0}, {0.8f, 0.03f, 0.1f}, dark);
+        Piece(object, PrimitiveType::Sphere, {0, 0.13f, -0.01f}, {0.5f, 0.32f, 0.5f}, c);
+        Piece(object, PrimitiveType::Cylinder, {0, 0.33f, 0}, {0.05f, 0.06f, 0.05f}, dark);
+        Piece(object, PrimitiveType::Box, {0, 0.39f, 0}, {0.7f, 0.03f, 0.1f}, dark);
     } else if (m == "paddle") {
-        Piece(object, PrimitiveType::Box, {0, -0.15f, 0}, {0.08f, 0.35f, 0.32f}, c);
+        Piece(object, PrimitiveType::Box, {0, -0.24f, 0}, {0.07f, 0.3f, 0.26f}, c);
     } else if (m == "claw") {
         for (int i = -1; i <= 1; ++i)
-            Piece(object, PrimitiveType::Box, {0, -0.2f, 0.08f * i}, {0.05f, 0.28f, 0.04f}, c, {0, 0, 15 * side});
+            Piece(object, PrimitiveType::Box, {0.02f * side, -0.32f, 0.06f * i}, {0.04f, 0.22f, 0.035f}, c, {0, 0, 15 * side});
     } else if (m == "glove") {
-        Piece(object, PrimitiveType::Sphere, {0, -0.15f, 0}, {0.38f, 0.38f, 0.38f}, c);
-        Piece(object, PrimitiveType::Cylinder, {0, 0.04f, 0}, {0.26f, 0.06f, 0.26f}, dark);
+        Piece(object, PrimitiveType::Sphere, {0, -0.3f, 0.02f}, {0.3f, 0.3f, 0.32f}, c);
+        Piece(object, PrimitiveType::Cylinder, {0, -0.15f, 0}, {0.2f, 0.04f, 0.2f}, dark);
     } else if (m == "hook") {
-        Piece(object, PrimitiveType::Cylinder, {0, -0.12f, 0}, {0.06f, 0.16f, 0.06f}, dark);
-        Piece(object, PrimitiveType::Box, {0.08f * side, -0.32f, 0}, {0.2f, 0.05f, 0.05f}, c);
+        Piece(object, PrimitiveType::Cylinder, {0, -0.3f, 0}, {0.05f, 0.06f, 0.05f}, dark);
+        Piece(object, PrimitiveType::Box, {0.06f * side, -0.37f, 0}, {0.16f, 0.04f, 0.04f}, c);
     } else if (m == "flipper") {
-        Piece(object, PrimitiveType::Box, {0, -0.3f, 0.25f}, {0.3f, 0.05f, 0.6f}, c);
+        Piece(object, PrimitiveType::Box, {0, -0.37f, 0.2f}, {0.26f, 0.05f, 0.55f}, c);
     } else if (m == "spikeboot") {
         Piece(object, PrimitiveType::Box, {0, -0.28f, 0.05f}, {0.28f, 0.18f, 0.4f}, c);
         for (int i = -1; i <= 1; ++i) Piece(object, PrimitiveType::Box, {0.08f * i, -0.4f, 0.2f}, {0.04f, 0.08f, 0.04f}, dark);
@@ -91,8 +94,8 @@ void BuildLook(GameObject& object, const SkinCatalogueEntry& entry, BodyPartType
         for (int i = 0; i < 3; ++i)
             Piece(object, PrimitiveType::Cylinder, {0, -0.25f - 0.08f * i, 0}, {0.26f, 0.025f, 0.26f}, i % 2 ? dark : c);
     } else if (m == "wheel") {
-        auto& hub = Piece(object, PrimitiveType::Box, {0, -0.3f, 0}, {0.1f, 0.1f, 0.1f}, dark);
-        auto& tyre = Piece(object, PrimitiveType::Cylinder, {0, -0.3f, 0}, {0.42f, 0.09f, 0.42f}, c, {0, 0, 90});
+        auto& hub = Piece(object, PrimitiveType::Box, {0, -0.22f, 0}, {0.1f, 0.1f, 0.1f}, dark);
+        auto& tyre = Piece(object, PrimitiveType::Cylinder, {0, -0.22f, 0}, {0.42f, 0.09f, 0.42f}, c, {0, 0, 90});
         (void)hub;
         // The spinning part: a pivot, so the tyre's own tilt stays put.
         auto& pivot = GameObject::Create("Spin", &object.transform());

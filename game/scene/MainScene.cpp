@@ -1,4 +1,6 @@
 #include "game/scene/MainScene.h"
+#include "game/screens/RevealLabelsElement.h"
+#include "game/screens/ScreenAssets.h"
 
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/InputController.h"
@@ -216,6 +218,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         painting.catalogue = catalogue.Parts();
         painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
         painting.runCameraOffset = tuning.cameraOffset;
+        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock")->texture;
         scene.painting = BuildPaintingScene(painting);
     }
 
@@ -223,6 +226,8 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     if (options.withScreens) {
         auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
         scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart);
+        if (auto* reveal = player.GetComponent<PaintedTextureBehaviour>())
+            if (auto* labels = scene.screens.revealLabels.Get()) labels->Watch(*reveal);
     } else {
         PanelObject<PlainPanelView>(GameContentTypes::InGamePanel, panelCanvas.transform(), panels);
         PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);
@@ -277,6 +282,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     }
     confetti._delayAfterSequence = tuning.confetti.delayAfterSequence;
     scene.confetti = &confettiObject;
+    scene.saveNotice = &Game::ZephyrTemplates::UI::BuildSaveFailureNotice();
 
     if (options.audio) scene.sounds = &BuildSounds(scene, *options.audio);
 

@@ -5,6 +5,7 @@
 #include "game/audio/GameSounds.h"
 #include "game/config/Tuning.h"
 #include "game/painting/PaintingScene.h"
+#include "game/screens/SaveFailureNotice.h"
 #include "game/screens/ScreenBuilder.h"
 #include "platform/core/Object.h"
 #include "platform/scene/GameObject.h"
@@ -51,6 +52,7 @@ struct MainScene {
     platform::Ref<platform::GameObject> confetti;
     platform::Ref<GameSounds> sounds;
     platform::Ref<::Game::Scripts::UI::SettingsPopup> settingsPopup;
+    platform::Ref<Game::ZephyrTemplates::UI::SaveFailureNotice> saveNotice;
     PaintingScene painting;
     Screens screens;
 };
@@ -58,11 +60,11 @@ struct MainScene {
 // Builds the game's one scene in the current engine from the tuning values, in this order: the
 // trace bindings, the backend controller, the analytics router's holder, the navigation holder
 // with its panel manager and panel views, the player's runner and the bots, the cameras, the
-// light, the crossfade overlay and the confetti, and last the game's controllers (activated
-// once everything they reach exists, which opens the loading panel and waits on the start-up
-// gate); with an audio device, the game's sounds bound to them. Call after LoadGameContent,
-// with the preferences store open and, when the backend controller is wanted, the backend
-// settings applied.
+// light, the crossfade overlay, the confetti and the notice shown while progress cannot be
+// saved, and last the game's controllers (activated once everything they reach exists, which
+// opens the loading panel and waits on the start-up gate); with an audio device, the game's
+// sounds bound to them. Call after LoadGameContent, with the preferences store open and, when
+// the backend controller is wanted, the backend settings applied.
 MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options = {});
 
 // The game as the program starts it: the main scene, the common screens' handlers, the touch

@@ -19,7 +19,7 @@ using Game::Scripts::Models::PlayerData;
 using platform::Quaternion;
 
 void CurrencyElement::OnBegin() {
-    _currentCoin = Plugins::KorStats::PlayerStats::Table() ? PlayerData::Instance().CurrencyAmount() : 0;
+    _currentCoin = PlayerData::Instance().CurrencyAmount();
     Show(_currentCoin);
     platform::Ref<CurrencyElement> self = this;
     if (const auto& table = Plugins::KorStats::PlayerStats::Table())

@@ -11,6 +11,7 @@
 #include "game/trace/Trace.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/core/Random.h"
+#include "platform/math/Saturating.h"
 #include "platform/scene/TransformTweens.h"
 #include "platform/tween/DOVirtual.h"
 #include "platform/tween/Tweens.h"
@@ -265,7 +266,7 @@ void GameOverPanel::ExitWithPayout() {
     std::shared_ptr<GameOverPanelParams> params = _params;
     auto payout = [coin] {
         PlayerData& player = PlayerData::Instance();
-        player.SetCurrencyAmount(player.CurrencyAmount() + coin);
+        player.SetCurrencyAmount(platform::SaturatingAdd(player.CurrencyAmount(), coin));
         game::Trace::Write("CoinsChanged", {{"amount", coin}, {"balance", player.CurrencyAmount()}});
     };
     auto finish = [params] {

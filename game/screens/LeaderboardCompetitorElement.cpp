@@ -17,7 +17,7 @@ platform::RectTransform* LeaderboardCompetitorElement::Rect() {
 
 void LeaderboardCompetitorElement::OnCreate() {
     _initialAnchorPosition = Rect()->anchoredPosition();
-    if (!gameObject().GetComponent<platform::CanvasGroup>()) gameObject().AddComponent<platform::CanvasGroup>();
+    ApplyMask();
 }
 
 void LeaderboardCompetitorElement::OnDestroyed() { _positionTween.Kill(); }
@@ -52,7 +52,7 @@ void LeaderboardCompetitorElement::SetIsPlayer(bool isPlayer) {
 
 void LeaderboardCompetitorElement::SetElementMask(bool isOpen) {
     _masked = isOpen;
-    ApplyFade();
+    ApplyMask();
 }
 
 void LeaderboardCompetitorElement::SetOuterFrame(bool isFirstPosition) {
@@ -71,7 +71,6 @@ void LeaderboardCompetitorElement::Reset() {
     _isMoving = false;
     _totalMoveTime = 0;
     Rect()->SetAnchoredPosition(_initialAnchorPosition);
-    ApplyFade();
 }
 
 void LeaderboardCompetitorElement::StartMoving(float moveAmount, float duration, float lowerBoundYAxisPosition,
@@ -119,18 +118,13 @@ void LeaderboardCompetitorElement::OnFrame() {
             SetElementMask(true);
         }
     }
-    ApplyFade();
 }
 
-void LeaderboardCompetitorElement::ApplyFade() {
-    auto* group = gameObject().GetComponent<platform::CanvasGroup>();
-    if (!group) return;
-    float alpha = 1;
-    if (_masked && _fadeEnd > _fadeStart) {
-        float d = std::fabs(Rect()->anchoredPosition().y);
-        alpha = platform::Mathf::Clamp01((_fadeEnd - d) / (_fadeEnd - _fadeStart));
-    }
-    group->SetAlpha(alpha);
+// The row window's RectMask cuts the background and the frame only while the mask is open; the
+// player's row, lifted over its neighbours, draws whole.
+void LeaderboardCompetitorElement::ApplyMask() {
+    if (auto* background = _background.Get()) background->SetMaskable(_masked);
+    if (auto* frame = _outerFrame.Get()) frame->SetMaskable(_masked);
 }
 
 }  // namespace CpiTemplate::ZephyrFakeLeaderboard

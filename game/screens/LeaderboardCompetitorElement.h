@@ -26,10 +26,6 @@ public:
     platform::Ref<platform::Image> _background, _outerFrame, _countryFlag;
     platform::Ref<platform::RectTransform> _selfRectTransform;
     std::shared_ptr<platform::Sprite> _outerFrameForFirstPosition, _outerFrameForNonFirstPosition;
-    // The row window fades rows out between this distance from its centre and the wrap bound
-    // (the window has no clipping of its own).
-    float _fadeStart = 111.0f;
-    float _fadeEnd = 138.75f;
 
     int Position() const { return _position; }
     bool IsPlayer() const { return _isPlayer; }
@@ -56,7 +52,7 @@ public:
 
 private:
     void SetShownPosition(int position);
-    void ApplyFade();
+    void ApplyMask();
     platform::RectTransform* Rect();
 
     int _position = 0;

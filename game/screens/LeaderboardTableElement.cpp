@@ -17,9 +17,13 @@ float LeaderboardTableElement::MovementTime(int progress) {
            static_cast<float>(std::clamp(progress, 1, 20) - 1) * (PlayerElementMoveMaxTime - PlayerElementMoveMinTime) / 19.0f;
 }
 
+int LeaderboardTableElement::SavedLeagueIndex() const {
+    // -1 is "no league yet"; an index the table does not have (leagues removed since) is the last.
+    return std::clamp(PlayerData::Instance().LeaderboardLeagueIndex(), -1, static_cast<int>(_leagueData.size()) - 1);
+}
+
 bool LeaderboardTableElement::IsCompleted() const {
-    return PlayerData::Instance().LeaderboardLeagueIndex() + 1 == static_cast<int>(_leagueData.size()) &&
-           _playerCurrentPosition == 1;
+    return SavedLeagueIndex() + 1 == static_cast<int>(_leagueData.size()) && _playerCurrentPosition == 1;
 }
 
 void LeaderboardTableElement::Initialize() {
@@ -30,11 +34,9 @@ void LeaderboardTableElement::UpdateLeaderboard() {
     if (_leagueData.empty()) return;
     PlayerData& player = PlayerData::Instance();
     _playerCurrentPosition = player.LeaderboardPosition();
-    _currentLeagueDataIndex = player.LeaderboardLeagueIndex();
+    _currentLeagueDataIndex = SavedLeagueIndex();
     if (_playerCurrentPosition == 1 && !IsCompleted()) {
-        _currentLeagueDataIndex = player.LeaderboardLeagueIndex() + 1;
-        // A stored index past the table (leagues removed since) stays in the last league.
-        _currentLeagueDataIndex = std::min(_currentLeagueDataIndex, static_cast<int>(_leagueData.size()) - 1);
+        _currentLeagueDataIndex = SavedLeagueIndex() + 1;
         player.SetLeaderboardLeagueIndex(_currentLeagueDataIndex);
         _playerCurrentPosition = _leagueData[static_cast<size_t>(_currentLeagueDataIndex)].PlayerCount;
     }

@@ -38,6 +38,8 @@ public:
     static float MovementTime(int progress);
     // The last league reached and rank 1 held.
     bool IsCompleted() const;
+    // The stored league index kept within -1 .. the last league.
+    int SavedLeagueIndex() const;
 
     void Initialize();
     void UpdateLeaderboard();

@@ -20,6 +20,7 @@
 #include "game/screens/MovingCoinAnimator.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ProgressBarElement.h"
+#include "game/screens/RevealLabelsElement.h"
 #include "game/screens/RunnerElement.h"
 #include "game/screens/ScreenAssets.h"
 #include "game/screens/TutorialController.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -43,6 +45,7 @@ using platform::Vector2;
 using namespace Game::Scripts::UI;
 using namespace Game::ZephyrTemplates::UI;
 using namespace CpiTemplate::ZephyrFakeLeaderboard;
+using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using CpiTemplate::Game::Scripts::Behaviours::MiniGameType;
 
 constexpr Vector2 Centre{0.5f, 0.5f};
@@ -155,6 +158,7 @@ struct HudParts {
     PaintingElement* painting = nullptr;
     RunnerElement* runner = nullptr;
     CurrencyElement* coins = nullptr;
+    RevealLabelsElement* reveal = nullptr;
 };
 
 // Purchase card: icon, title, "Level N" and a price with a coin.
@@ -225,8 +229,10 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     painting._incomeUpgradeLevelTxt = incomeLevel;
     painting._requiredCoinIncomeAmountTxt = incomePrice;
     painting._doneButton = &Btn("DoneButton", paintingObject.transform(), Bottom, {0, 250}, {300, 150}, p.go, "DONE", 60, p.text);
-    painting._runButton = &Btn("RunButton", paintingObject.transform(), Bottom, {0, 520}, {560, 180}, p.go, "RUN!", 88, p.text);
-    auto& refresh = Btn("RefreshButton", paintingObject.transform(), Bottom, {0, 250}, {150, 150}, p.accent, "", 40, p.text);
+    // Run and refresh show once the purchase cards have gone: they take the bottom row, below
+    // the board's lowest canvases.
+    painting._runButton = &Btn("RunButton", paintingObject.transform(), Bottom, {-85, 250}, {540, 170}, p.go, "RUN!", 88, p.text);
+    auto& refresh = Btn("RefreshButton", paintingObject.transform(), Bottom, {290, 250}, {150, 150}, p.accent, "", 40, p.text);
     ImgObject("Icon", refresh.targetGraphic()->transform(), "icon_refresh", p.textDark, {0, 4}, {96, 96});
     painting._refreshButton = &refresh;
     painting._runButton->gameObject().SetActive(false);
@@ -251,8 +257,25 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     shadow.gameObject().SetActive(false);
     runner._countdownText = &Txt("CountdownText", runnerObject.transform(), "3", 300, p.accent, {0, 100}, {900, 400});
 
+    // What each revealed part earns, shown beside it.
+    GameObject& revealObject = Stretched("RevealLabels", root.transform());
+    auto& reveal = revealObject.AddComponent<RevealLabelsElement>();
+    for (const auto& [type, sprite] : icons) reveal._icons[type] = S(sprite);
+    for (BodyPartType part : CpiTemplate::Game::Scripts::Behaviours::BodyParts) {
+        GameObject& label = Ui("Label" + std::string(CpiTemplate::Game::Scripts::Behaviours::BodyPartName(part)),
+                               revealObject.transform(), Centre, {0, 0}, {380, 104});
+        Img(label, S("pill"), p.panel);
+        GameObject& iconBack = Ui("IconBack", label.transform(), Centre, {-138, 0}, {92, 92});
+        Img(iconBack, S("circle"), p.primary);
+        RevealLabel& entry = reveal._labels[part];
+        entry.Root = &platform::RectTransform::Of(label);
+        entry.Icon = &ImgObject("Icon", iconBack.transform(), "icon_run", p.text, {0, 0}, {64, 64});
+        entry.Text = &Txt("Text", label.transform(), "+RUN", 48, p.accent, {44, 2}, {270, 90});
+    }
+
     parts.panel = &panel;
     parts.painting = &painting;
+    parts.reveal = &reveal;
     parts.runner = &runner;
     return parts;
 }
@@ -278,7 +301,9 @@ LeaderboardTableElement& BuildLeaderboard(platform::Transform& parent, const Scr
         table._leagueIndicatorElements.emplace_back(&badge);
     }
 
-    GameObject& window = Ui("Rows", root.transform(), Centre, {0, -70}, {420, 280});
+    // Rows scroll through this window and are cut at its edges.
+    GameObject& window = Ui("Rows", root.transform(), Centre, {0, -54}, {420, 280});
+    window.AddComponent<platform::RectMask>();
     auto& frame = window.AddComponent<LeaderboardCompetitorsFrame>();
     auto& database = window.AddComponent<LeaderboardDatabase>();
     database._countryFlagsContainer = CountryFlagsContainer::Load(ScreenAssets::Root() + "/flags.json");
@@ -410,9 +435,9 @@ Game::Scripts::Tutorials::TutorialController& BuildTutorials(const ScreensPalett
     auto& controller = canvasObject.AddComponent<TutorialController>();
 
     auto label = [&](platform::Transform& parent, Vector2 pos) -> platform::Text& {
-        GameObject& pill = Ui("TextPill", parent, Centre, pos, {720, 120});
+        GameObject& pill = Ui("TextPill", parent, Centre, pos, {720, 100});
         Img(pill, S("pill"), p.panel);
-        return Txt("Text", pill.transform(), "", 58, p.text, {0, 2}, {700, 110});
+        return Txt("Text", pill.transform(), "", 54, p.text, {0, 2}, {700, 96});
     };
     auto hand = [&](platform::Transform& parent, Vector2 pos) -> platform::RectTransform& {
         GameObject& go = Ui("Hand", parent, Centre, pos, {220, 220});
@@ -424,12 +449,14 @@ Game::Scripts::Tutorials::TutorialController& BuildTutorials(const ScreensPalett
 
     GameObject& tapObject = Stretched("TapTutorial", canvasObject.transform());
     auto& tap = tapObject.AddComponent<TapTutorial>();
-    tap.Text = &label(tapObject.transform(), {0, 420});
+    // Above the board's top canvas, below the level.
+    tap.Text = &label(tapObject.transform(), {0, 630});
     tap.HandImage = &hand(tapObject.transform(), {40, -60});
 
     GameObject& dragObject = Stretched("DragTutorial", canvasObject.transform());
     auto& drag = dragObject.AddComponent<DragTutorial>();
-    drag.Text = &label(dragObject.transform(), {0, 420});
+    // Between the mini-game map and the zoomed canvas.
+    drag.Text = &label(dragObject.transform(), {0, 478});
     for (float x : {-260.0f, 260.0f, -260.0f})
         drag._pathTransforms.emplace_back(&Ui("PathPoint", dragObject.transform(), Centre, {x, -200}, {10, 10}));
     drag.HandImage = &hand(dragObject.transform(), {-260, -200});
@@ -462,6 +489,7 @@ Screens BuildScreens(platform::Transform& panelCanvas, ZephyrNavigation::PanelMa
     out.inGamePanel = hud.panel;
     out.paintingElement = hud.painting;
     out.runnerElement = hud.runner;
+    out.revealLabels = hud.reveal;
     out.hudCoins = hud.coins;
     GameOverPanel& gameOver = BuildGameOverPanel(panelCanvas, tuning, out);
     out.gameOverPanel = &gameOver;

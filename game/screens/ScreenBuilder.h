@@ -10,6 +10,7 @@ class PanelManager;
 namespace Game::Scripts::UI {
 class InGamePanel;
 class PaintingElement;
+class RevealLabelsElement;
 class RunnerElement;
 }  // namespace Game::Scripts::UI
 namespace Game::ZephyrTemplates::UI {
@@ -30,6 +31,7 @@ struct Screens {
     platform::Ref<Game::Scripts::UI::InGamePanel> inGamePanel;
     platform::Ref<Game::Scripts::UI::PaintingElement> paintingElement;
     platform::Ref<Game::Scripts::UI::RunnerElement> runnerElement;
+    platform::Ref<Game::Scripts::UI::RevealLabelsElement> revealLabels;
     platform::Ref<Game::ZephyrTemplates::UI::GameOverPanel> gameOverPanel;
     platform::Ref<Game::ZephyrTemplates::UI::CurrencyElement> hudCoins;
     platform::Ref<Game::ZephyrTemplates::UI::CurrencyElement> gameOverCoins;

@@ -11,6 +11,7 @@
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/backend/ZepGmHelper.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
+#include "platform/math/Saturating.h"
 #include "platform/prefs/Prefs.h"
 
 namespace ZephyrGM {
@@ -19,7 +20,7 @@ using ZephyrCoroutine::CoroutineController;
 using platform::Prefs;
 
 ZepGmPlayerProgress::ZepGmPlayerProgress(bool persistentProgressEnabled)
-    : Log("ZepGm", ZephyrLog::DebugLevels::Debug), _persistent(persistentProgressEnabled) {
+    : Log("ZepGm", ZephyrLog::DebugLevels::Debug), _persistent(persistentProgressEnabled), _level(StoredLevel()) {
     std::weak_ptr<int> alive = _alive;
     _initializedConnection = ZepGm::DoAfterInitialized([this, alive] {
         if (!alive.expired()) _trackingActive = ZepGm::GameSettings.TrackProgress();
@@ -51,7 +52,7 @@ std::string ZepGmPlayerProgress::StepName(int level) {
 
 int ZepGmPlayerProgress::StoredLevel() { return Prefs::GetInt(LevelKey, 1); }
 
-void ZepGmPlayerProgress::StartProgress() { StartProgress(StoredLevel()); }
+void ZepGmPlayerProgress::StartProgress() { StartProgress(_level); }
 
 void ZepGmPlayerProgress::StartProgress(int level) {
     if (level <= 0) {
@@ -68,7 +69,7 @@ void ZepGmPlayerProgress::StartProgress(int level) {
     StartStep(StepName(level));
 }
 
-void ZepGmPlayerProgress::PauseProgress() { PauseProgress(StoredLevel()); }
+void ZepGmPlayerProgress::PauseProgress() { PauseProgress(_level); }
 
 void ZepGmPlayerProgress::PauseProgress(int level) {
     if (level <= 0) {
@@ -82,7 +83,7 @@ void ZepGmPlayerProgress::PauseProgress(int level) {
         Log.Error("Player progress with key " + name + " does NOT exist!", "PauseProgress");
 }
 
-void ZepGmPlayerProgress::ResumeProgress() { ResumeProgress(StoredLevel()); }
+void ZepGmPlayerProgress::ResumeProgress() { ResumeProgress(_level); }
 
 void ZepGmPlayerProgress::ResumeProgress(int level) {
     if (level <= 0) {
@@ -96,7 +97,7 @@ void ZepGmPlayerProgress::ResumeProgress(int level) {
         Log.Error("Player progress with key " + name + " does NOT exist!", "ResumeProgress");
 }
 
-void ZepGmPlayerProgress::StopProgress(int status) { StopProgress(StoredLevel(), status); }
+void ZepGmPlayerProgress::StopProgress(int status) { StopProgress(_level, status); }
 
 void ZepGmPlayerProgress::StopProgress(int level, int status) {
     if (status < 0 || status > 2) {
@@ -146,7 +147,12 @@ void ZepGmPlayerProgress::StopStep(const std::string& name, int status) {
     Prefs::Transaction transaction;
     HandOver(std::move(record));
     if (_persistent && Prefs::HasKey(RunningStepsKey)) Prefs::SetString(RunningStepsKey, _running.ToJsonText());
-    if ((status == 1 || status == 2) && name.find('L') != std::string::npos) Prefs::SetInt(LevelKey, StoredLevel() + 1);
+    if ((status == 1 || status == 2) && name.find('L') != std::string::npos) {
+        // The whole counter is written each time, so a write lost with a failed save is made
+        // good by the next one.
+        _level = platform::SaturatingAdd(_level, 1);
+        Prefs::SetInt(LevelKey, _level);
+    }
     transaction.Commit();
 }
 

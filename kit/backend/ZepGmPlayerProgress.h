@@ -53,6 +53,8 @@ public:
     static std::string StepName(int level);
     // The stored level counter (missing reads as 1).
     static int StoredLevel();
+    // The tracker's level counter: read from the store at construction, stored at each advance.
+    int Level() const { return _level; }
 
     // For inspection.
     const PlayerProgressDictionary& RunningSteps() const { return _running; }
@@ -87,6 +89,7 @@ private:
 
     bool _trackingActive = false;
     bool _persistent;
+    int _level;
     PlayerProgressDictionary _running;
     PlayerProgressDictionary _finished;
     std::vector<PlayerProgress> _waiting;

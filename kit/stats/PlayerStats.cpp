@@ -1,5 +1,6 @@
 #include "kit/stats/PlayerStats.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -11,7 +12,9 @@
 #include "kit/runtime/InvalidCastError.h"
 #include "kit/runtime/TypeName.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/time/Time.h"
 
 namespace Plugins::KorStats {
 
@@ -54,6 +57,119 @@ std::string WrongType(std::type_index type) {
     return "Wrong Type " + StatTypeName(type) + " in default player data dictionary ";
 }
 
+using StoredValue = platform::Preferences::StoredValue;
+using ValueType = platform::Preferences::ValueType;
+using Kind = StoredValue::Kind;
+
+// A record's default: its value before the load, kept inside its own range.
+template <typename Stat>
+auto Bounded(const Stat& stat) {
+    auto value = stat.Current;
+    if (value < stat.Min) return stat.Min;
+    if (value > stat.Max) return stat.Max;
+    return value;
+}
+float Bounded(const FloatStat& stat) {
+    if (!std::isfinite(stat.Current)) return stat.Min;
+    return std::clamp(stat.Current, stat.Min, std::max(stat.Min, stat.Max));
+}
+
+// The checks below give the value a record takes from a stored entry; `problem` says what was
+// wrong with the entry (empty when nothing was).
+template <typename T>
+T InRange(T value, T min, T max, std::string& problem) {
+    if (value >= min && value <= max) return value;
+    problem = "outside " + Text(min) + ".." + Text(max);
+    return value < min ? min : max;
+}
+
+int64_t CheckedInteger(const StoredValue& stored, int64_t min, int64_t max, int64_t fallback, std::string& problem) {
+    if (stored.type != ValueType::Int || stored.kind != Kind::Integer) {
+        problem = "not an integer";
+        return fallback;
+    }
+    return InRange(stored.integer, min, max, problem);
+}
+
+float CheckedFloat(const StoredValue& stored, float min, float max, float fallback, std::string& problem) {
+    const bool number = stored.kind == Kind::Real || stored.kind == Kind::Integer;
+    if (stored.type != ValueType::Float || !number) {
+        problem = "not a number";
+        return fallback;
+    }
+    const double value = stored.kind == Kind::Real ? stored.real : static_cast<double>(stored.integer);
+    if (!std::isfinite(value)) {
+        problem = "not a finite number";
+        return fallback;
+    }
+    if (value < min || value > max) {
+        problem = "outside " + Text(min) + ".." + Text(max);
+        return value < min ? min : max;
+    }
+    return static_cast<float>(value);
+}
+
+bool CheckedBool(const StoredValue& stored, bool fallback, std::string& problem) {
+    if (stored.type != ValueType::Int || stored.kind != Kind::Integer || (stored.integer != 0 && stored.integer != 1)) {
+        problem = "not a boolean (0 or 1)";
+        return fallback;
+    }
+    return stored.integer == 1;
+}
+
+std::string CheckedText(const StoredValue& stored, const std::string& fallback, std::string& problem) {
+    if (stored.type != ValueType::String || stored.kind != Kind::Text) {
+        problem = "not a text";
+        return fallback;
+    }
+    return stored.bytes;
+}
+
+// 64-bit values are kept as decimal text.
+std::optional<int64_t> StoredDecimal(const StoredValue& stored) {
+    if (stored.type != ValueType::String || stored.kind != Kind::Text) return std::nullopt;
+    return ParseInt64(stored.bytes);
+}
+
+int64_t CheckedDecimal(const StoredValue& stored, int64_t min, int64_t max, int64_t fallback, std::string& problem) {
+    std::optional<int64_t> value = StoredDecimal(stored);
+    if (!value) {
+        problem = "not a 64-bit integer";
+        return fallback;
+    }
+    return InRange(*value, min, max, problem);
+}
+
+DateTime CheckedDate(const StoredValue& stored, DateTime fallback, std::string& problem) {
+    std::optional<int64_t> raw = StoredDecimal(stored);
+    if (!raw) {
+        problem = "not a date";
+        return fallback;
+    }
+    int64_t ticks = *raw;
+    if (!DateTicks::InRange(ticks)) {
+        PlayerStats::Log().Debug("Incoming value was saved as Binary");
+        // The 64-bit binary form keeps the ticks in the low 62 bits and the kind above them.
+        ticks = static_cast<int64_t>(static_cast<uint64_t>(*raw) & 0x3FFF'FFFF'FFFF'FFFFull);
+    }
+    if (!DateTicks::InRange(ticks)) {
+        problem = "not a date";
+        return fallback;
+    }
+    return DateTicks::At(ticks);
+}
+
+// Reports a load: the store's debug line, or the warning for an entry that could not be used as
+// stored.
+void Loaded(const std::string& key, const StoredValue& stored, const std::string& problem, const std::string& shown,
+            const char* withKey) {
+    if (problem.empty())
+        PlayerStats::Log().Debug("Value " + shown + withKey + key + " Loaded");
+    else
+        platform::Log::Warning("PlayerStats: \"" + key + "\" holds " + stored.Describe() + ", " + problem +
+                               "; using " + shown);
+}
+
 }  // namespace
 
 ZephyrLog::ZepLog& PlayerStats::Log() {
@@ -66,6 +182,11 @@ BaseStat& PlayerStats::Entry(const std::string& key) {
     const auto& entry = _stats->At(key);
     if (!entry) throw std::out_of_range("The stat under key '" + key + "' is empty.");
     return *entry;
+}
+
+void PlayerStats::Reset() {
+    _stats.reset();
+    _saveFailing = false;
 }
 
 bool PlayerStats::HasStat(const std::string& key) { return _stats && _stats->ContainsKey(key); }
@@ -84,69 +205,48 @@ void PlayerStats::Initialize(std::shared_ptr<StatTable> table) {
     ZephyrCoroutine::CoroutineController::StartCoroutine(SavePlayerStatsCoroutine(SaveInterval));
 }
 
-template <typename T>
-T PlayerStats::LoadValueFromPreferences(const std::string& key) {
-    if constexpr (std::is_same_v<T, int32_t>) {
-        return Prefs::GetInt(key);
-    } else if constexpr (std::is_same_v<T, float>) {
-        return Prefs::GetFloat(key);
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        return Prefs::GetString(key);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return Prefs::GetInt(key) != 0;
-    } else if constexpr (std::is_same_v<T, int64_t>) {
-        return ParseInt64(Prefs::GetString(key)).value_or(0);
-    } else {
-        throw InvalidCastError(WrongType(typeid(T)));
-    }
-}
-
 void PlayerStats::PopulateFromPreferences(const std::string& key) {
     std::shared_ptr<BaseStat>& slot = _stats->At(key);
     const std::type_index type = slot->GetStatType();
     Log().Debug("Populating " + key);
+    const std::optional<StoredValue> stored = Prefs::Read(key);
+    if (!stored) return;  // vanished since HasKey: the registered default stays
+    std::string problem;
     if (type == typeid(int32_t)) {
-        auto value = LoadValueFromPreferences<int32_t>(key);
         auto& old = dynamic_cast<IntStat&>(*slot);
+        auto value = static_cast<int32_t>(CheckedInteger(*stored, old.Min, old.Max, Bounded(old), problem));
         slot = std::make_shared<IntStat>(old.Min, old.Max, value);
-        Log().Debug("Value " + Text(value) + " with Key " + key + " Loaded");
+        Loaded(key, *stored, problem, Text(value), " with Key ");
     } else if (type == typeid(float)) {
-        auto value = LoadValueFromPreferences<float>(key);
         auto& old = dynamic_cast<FloatStat&>(*slot);
+        float value = CheckedFloat(*stored, old.Min, old.Max, Bounded(old), problem);
         slot = std::make_shared<FloatStat>(old.Min, old.Max, value);
-        Log().Debug("Value " + Text(value) + " with Key " + key + " Loaded");
+        Loaded(key, *stored, problem, Text(value), " with Key ");
     } else if (type == typeid(std::string)) {
-        auto value = LoadValueFromPreferences<std::string>(key);
+        auto& old = dynamic_cast<StringStat&>(*slot);
+        std::string value = CheckedText(*stored, old.Current, problem);
         slot = std::make_shared<StringStat>(value);
-        Log().Debug("Value " + Text(value) + " with Key " + key + " Loaded");
+        Loaded(key, *stored, problem, Text(value), " with Key ");
     } else if (type == typeid(bool)) {
-        auto value = LoadValueFromPreferences<bool>(key);
+        auto& old = dynamic_cast<BoolStat&>(*slot);
+        bool value = CheckedBool(*stored, old.Current, problem);
         slot = std::make_shared<BoolStat>(value);
-        Log().Debug("Value " + Text(value) + " with Key " + key + " Loaded");
+        Loaded(key, *stored, problem, Text(value), " with Key ");
     } else if (type == typeid(int64_t)) {
-        auto value = LoadValueFromPreferences<int64_t>(key);
         auto& old = dynamic_cast<LongStat&>(*slot);
+        int64_t value = CheckedDecimal(*stored, old.Min, old.Max, Bounded(old), problem);
         slot = std::make_shared<LongStat>(old.Min, old.Max, value);
-        Log().Debug("Value " + Text(value) + " with key " + key + " Loaded");
+        Loaded(key, *stored, problem, Text(value), " with key ");
     } else if (type == typeid(DateTime)) {
-        int64_t raw = LoadValueFromPreferences<int64_t>(key);
-        int64_t ticks = raw;
-        if (!DateTicks::InRange(ticks)) {
-            Log().Debug("Incoming value was saved as Binary");
-            // The 64-bit binary form keeps the ticks in the low 62 bits and the kind above them.
-            ticks = static_cast<int64_t>(static_cast<uint64_t>(raw) & 0x3FFF'FFFF'FFFF'FFFFull);
-        }
-        if (!DateTicks::InRange(ticks)) {
-            // Neither form: keep the registered default rather than fail the whole start-up.
-            Log().Error("Value " + std::to_string(raw) + " with key " + key + " is not a date");
-            return;
-        }
-        DateTime date = DateTicks::At(ticks);
-        slot = std::make_shared<DateStat>(date);
-        Log().Debug("Value " + Text(date) + " with key " + key + " Loaded");
+        auto& old = dynamic_cast<DateStat&>(*slot);
+        DateTime value = CheckedDate(*stored, DateTicks::At(Bounded(old)), problem);
+        slot = std::make_shared<DateStat>(value);
+        Loaded(key, *stored, problem, Text(value), " with key ");
     } else {
         throw InvalidCastError(WrongType(type));
     }
+    // The sane value replaces the unusable one at once; if that fails the next pass tries again.
+    if (!problem.empty() && !SaveToPreferences(key, type)) _stats->At(key)->SetIsDirty(true);
 }
 
 bool PlayerStats::SaveToPreferences(const std::string& key, std::type_index type) {
@@ -183,22 +283,62 @@ bool PlayerStats::SaveToPreferences(const std::string& key, std::type_index type
     return written;
 }
 
-void PlayerStats::SaveDirtyStats() {
-    if (!_stats) return;
-    for (size_t i = 0; i < _stats->Count(); ++i) {
+bool PlayerStats::SaveDirtyStats() { return SaveDirtyStats({}); }
+
+bool PlayerStats::SaveDirtyStats(const std::function<void()>& alongside) {
+    // Inside a caller's transaction our commit is not the durable one, so the flags stay set and
+    // the next pass writes those records again.
+    const auto dirty = [](const auto& entry) { return entry.second && entry.second->IsDirty(); };
+    if (!alongside && (!_stats || std::none_of(_stats->begin(), _stats->end(), dirty))) {
+        SetSaveFailing(false);
+        return true;
+    }
+    const platform::Preferences* store = Prefs::Current();
+    const bool nested = store && store->TransactionDepth() > 0;
+    Prefs::Transaction scope;
+    if (alongside) alongside();
+    std::vector<std::pair<std::string, BaseStat*>> written;
+    bool complete = true;
+    for (size_t i = 0; _stats && i < _stats->Count(); ++i) {
         const auto& [key, stat] = _stats->EntryAt(i);
         if (!stat || !stat->IsDirty()) continue;
-        // A failed write keeps the record dirty, so the next pass tries again.
-        if (!SaveToPreferences(key, stat->GetStatType())) continue;
-        stat->SetIsDirty(false);
-        Log().Debug(" " + key + " stat saved as " + StatTypeName(stat->GetStatType()));
+        if (SaveToPreferences(key, stat->GetStatType()))
+            written.emplace_back(key, stat.get());
+        else
+            complete = false;
     }
+    // After a failed write, land none of the transaction's writes.
+    const bool committed = complete && scope.Commit();
+    if (committed && !nested) {
+        for (const auto& [key, stat] : written) {
+            stat->SetIsDirty(false);
+            Log().Debug(" " + key + " stat saved as " + StatTypeName(stat->GetStatType()));
+        }
+    }
+    SetSaveFailing(!committed);
+    return committed;
+}
+
+void PlayerStats::SetSaveFailing(bool failing) {
+    if (failing == _saveFailing) return;
+    _saveFailing = failing;
+    if (failing)
+        platform::Log::Error("PlayerStats: progress can't be saved; trying again every " +
+                             Text(RetryInterval) + " s");
+    else
+        platform::Log::Info("PlayerStats: progress is saved again");
+    SaveFailingChanged.Raise(failing);
 }
 
 platform::Routine PlayerStats::SavePlayerStatsCoroutine(float waitTime) {
     while (true) {
         SaveDirtyStats();
-        co_yield platform::WaitSecondsRealtime{waitTime};
+        // While saving fails, the next attempt comes sooner than the regular pass.
+        const double attempted = platform::Time::realtimeSinceStartup();
+        co_yield platform::WaitUntil{[attempted, waitTime] {
+            const double waited = platform::Time::realtimeSinceStartup() - attempted;
+            return waited >= waitTime || (_saveFailing && waited >= RetryInterval);
+        }};
     }
 }
 

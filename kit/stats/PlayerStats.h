@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -23,7 +24,9 @@ using StatTable = ZephyrUtils::OrderedDictionary<std::string, std::shared_ptr<Ba
 class PlayerStats {
 public:
     // Adopts the table (shared with its owner), loads stored values or writes the defaults, and
-    // starts the periodic save routine.
+    // starts the periodic save routine. A stored value the record cannot hold (another type,
+    // NULL, not finite, outside [Min, Max]) is replaced by the record's default, or the nearest
+    // bound for a value out of range, with one warning; the sane value is written back.
     static void Initialize(std::shared_ptr<StatTable> table);
 
     static bool HasStat(const std::string& key);
@@ -39,25 +42,38 @@ public:
     }
     static void Set(const std::string& key, const char* value) { Set<std::string>(key, value); }
 
-    // Writes every dirty record and clears its flag.
-    static void SaveDirtyStats();
+    // Writes every dirty record in one transaction and clears the flags once it is committed.
+    // False when something could not be stored: those records stay dirty, and the save routine
+    // tries again every RetryInterval seconds until it succeeds.
+    static bool SaveDirtyStats();
+    // The same, with the caller's own writes (other keys of the preferences store) run first in
+    // the same transaction, so that they and the stats land together or not at all.
+    static bool SaveDirtyStats(const std::function<void()>& alongside);
+
+    // Whether the last save failed; raised with the new value when that changes.
+    static bool IsSaveFailing() { return _saveFailing; }
+    static inline platform::Event<bool> SaveFailingChanged;
+
+    // Back to before Initialize (a new run in the same process): no table adopted, no failure.
+    static void Reset();
 
     static ZephyrLog::ZepLog& Log();
     // The adopted table; null before Initialize.
     static const std::shared_ptr<StatTable>& Table() { return _stats; }
 
-    // Seconds of real time between save passes.
+    // Seconds of real time between save passes, and between attempts while saving fails.
     static constexpr float SaveInterval = 15.0f;
+    static constexpr float RetryInterval = 2.0f;
 
 private:
     static BaseStat& Entry(const std::string& key);
     static void PopulateFromPreferences(const std::string& key);
     static bool SaveToPreferences(const std::string& key, std::type_index type);
-    template <typename T>
-    static T LoadValueFromPreferences(const std::string& key);
+    static void SetSaveFailing(bool failing);
     static platform::Routine SavePlayerStatsCoroutine(float waitTime);
 
     static inline std::shared_ptr<StatTable> _stats;
+    static inline bool _saveFailing = false;
 };
 
 }  // namespace Plugins::KorStats

@@ -32,8 +32,9 @@ bool IntStat::SetValue(const std::any& value) {
 
 bool FloatStat::SetValue(const std::any& value) {
     float v = Clamp(std::any_cast<float>(value), Min, Max);
-    // A NaN compares false here, so it is never stored.
-    if (!(std::fabs(v - Current) >= std::numeric_limits<float>::min())) return false;
+    // A NaN is never stored; one already held (built so) gives way to any number.
+    if (std::isnan(v)) return false;
+    if (!std::isnan(Current) && !(std::fabs(v - Current) >= std::numeric_limits<float>::min())) return false;
     Current = v;
     return BaseStat::SetValue(value);
 }

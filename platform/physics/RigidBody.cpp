@@ -15,7 +15,7 @@ Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 Collider* RigidBody::BodyCollider() const {
     for (auto& c : gameObject().Components())
-        if (auto* collider = dynamic_cast<Collider*>(c.get());
+        if (auto* collider = ComponentCast<Collider>(c.get());
             collider && collider->Enabled() && !collider->IsMover() && collider->CanBeDynamic())
             return collider;
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,8 +52,15 @@ struct ResetGuard {
     }
 };
 
+// SQLite's message for the last failure. A full disk often surfaces as an I/O error (the
+// shared-memory index or the log cannot grow); SQLite's own words for it are clearer.
 std::string Reason(sqlite3* db) {
-    return db ? sqlite3_errmsg(db) : "out of memory";
+    if (!db) return "out of memory";
+    const int code = sqlite3_errcode(db) & 0xff;
+    const int system = sqlite3_system_errno(db);
+    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && (system == ENOSPC || system == EDQUOT))
+        return sqlite3_errstr(SQLITE_FULL);
+    return sqlite3_errmsg(db);
 }
 
 // Looks at the file without SQLite so that nothing can write to a file we do not recognise.
@@ -78,7 +86,10 @@ FileState Inspect(const std::string& path) {
 
 [[noreturn]] void ReadFailed(sqlite3* db, const std::string& path) {
     const int code = sqlite3_errcode(db) & 0xff;
-    const char* what = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? "is damaged: " : "cannot be read: ";
+    const char* what = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? "is damaged: "
+                       : code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN
+                           ? "cannot be opened: "
+                           : "cannot be read: ";
     throw PreferencesError(path, what + Reason(db) + "; the file was left as it is");
 }
 
@@ -171,6 +182,10 @@ Preferences Preferences::Open(const std::string& path) {
                                              std::string(mode ? reinterpret_cast<const char*>(mode) : "unknown") + ")");
     }
     Exec(db, path, "PRAGMA synchronous=NORMAL");
+    // A small store writes a page or two a commit: checkpoint every 64 pages instead of 1000, and
+    // cut the log back after each checkpoint, so it stays near 256 KB instead of growing to 4 MB.
+    Exec(db, path, "PRAGMA wal_autocheckpoint=64");
+    Exec(db, path, "PRAGMA journal_size_limit=262144");
     Exec(db, path,
          "BEGIN IMMEDIATE;"
          "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
@@ -226,7 +241,7 @@ void Preferences::Release() noexcept {
 
 void Preferences::Failed(const char* what, const std::string& key) const {
     Log::Error(std::string("Preferences: ") + what + " '" + key + "' failed in '" + _path +
-               "': " + (_db ? sqlite3_errmsg(_db) : "the store is closed"));
+               "': " + (_db ? Reason(_db) : "the store is closed"));
 }
 
 bool Preferences::Lookup(const std::string& key) const {
@@ -277,6 +292,53 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
     const auto* text = static_cast<const char*>(sqlite3_column_blob(_statements.get, 1));
     const int size = sqlite3_column_bytes(_statements.get, 1);
     return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+std::string Preferences::StoredValue::Describe() const {
+    switch (kind) {
+        case Kind::Null: return "NULL";
+        case Kind::Integer: return std::to_string(integer);
+        case Kind::Real: {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%.9g", real);
+            return buffer;
+        }
+        case Kind::Text: {
+            constexpr size_t Shown = 40;
+            return "text \"" + (bytes.size() > Shown ? bytes.substr(0, Shown) + "..." : bytes) + "\"";
+        }
+        case Kind::Blob: return "a blob of " + std::to_string(bytes.size()) + " bytes";
+    }
+    return "NULL";
+}
+
+std::optional<Preferences::StoredValue> Preferences::Read(const std::string& key) const {
+    ResetGuard guard{_statements.get};
+    if (!Lookup(key)) return std::nullopt;
+    sqlite3_stmt* row = _statements.get;
+    StoredValue value;
+    const int type = sqlite3_column_int(row, 0);
+    if (type >= 0 && type <= 2) value.type = static_cast<ValueType>(type);
+    const int storage = sqlite3_column_type(row, 1);
+    switch (storage) {
+        case SQLITE_INTEGER:
+            value.kind = StoredValue::Kind::Integer;
+            value.integer = sqlite3_column_int64(row, 1);
+            break;
+        case SQLITE_FLOAT:
+            value.kind = StoredValue::Kind::Real;
+            value.real = sqlite3_column_double(row, 1);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            value.kind = storage == SQLITE_TEXT ? StoredValue::Kind::Text : StoredValue::Kind::Blob;
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, 1));
+            if (bytes) value.bytes.assign(bytes, static_cast<size_t>(sqlite3_column_bytes(row, 1)));
+            break;
+        }
+        default: value.kind = StoredValue::Kind::Null;
+    }
+    return value;
 }
 
 bool Preferences::Run(sqlite3_stmt* statement, bool bound, const char* what, const std::string& key) {

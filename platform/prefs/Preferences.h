@@ -28,6 +28,19 @@ class Preferences {
 public:
     enum class ValueType { Int = 0, Float = 1, String = 2 };
 
+    // A key's value exactly as the file holds it, for callers that check what they load.
+    struct StoredValue {
+        enum class Kind { Null, Integer, Real, Text, Blob };
+        // The type the key was written as; none when the file holds a code of no known type.
+        std::optional<ValueType> type;
+        Kind kind = Kind::Null;
+        int64_t integer = 0;
+        double real = 0;
+        std::string bytes;  // text or blob
+        // For messages: 2147483648, 1.5, text "abc", NULL, a blob of 3 bytes.
+        std::string Describe() const;
+    };
+
     // Opens the file, creating it when it does not exist. A file that is not a preferences
     // database, or is damaged, is left untouched and reported as a PreferencesError.
     static Preferences Open(const std::string& path);
@@ -46,6 +59,8 @@ public:
     int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
+    // The stored value as it is, or none when the key is absent.
+    std::optional<StoredValue> Read(const std::string& key) const;
 
     // Setters and deletes return true once the change is committed; a failure is logged
     // with the file and SQLite's reason and returns false.

@@ -59,6 +59,11 @@ std::string Prefs::GetString(const std::string& key, const std::string& defaultV
     return store ? store->GetString(key, defaultValue) : defaultValue;
 }
 
+std::optional<Preferences::StoredValue> Prefs::Read(const std::string& key) {
+    Preferences* store = StoreFor("Read", key);
+    return store ? store->Read(key) : std::nullopt;
+}
+
 bool Prefs::SetInt(const std::string& key, int32_t value) {
     Preferences* store = StoreFor("SetInt", key);
     return store && store->SetInt(key, value);

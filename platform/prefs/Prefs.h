@@ -26,6 +26,7 @@ public:
     static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = {});
+    static std::optional<Preferences::StoredValue> Read(const std::string& key);
     static bool SetInt(const std::string& key, int32_t value);
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);

@@ -13,6 +13,13 @@ float CameraBlendDefinition::Weight(float elapsed) const {
     return style == BlendStyle::Linear ? t : Mathf::SmoothStep(0, 1, t);
 }
 
+CameraBlendDefinition CameraBrain::BlendFor(const VirtualCamera* from, const VirtualCamera& to) const {
+    const std::string fromName = from ? from->gameObject().Name() : std::string();
+    for (const CustomBlend& c : customBlends)
+        if ((c.from.empty() || c.from == fromName) && (c.to.empty() || c.to == to.gameObject().Name())) return c.blend;
+    return defaultBlend;
+}
+
 CameraBrain* CameraBrain::Main() {
     Camera* cam = Camera::main();
     return cam ? cam->gameObject().GetComponent<CameraBrain>() : nullptr;
@@ -51,7 +58,8 @@ void CameraBrain::UpdateNow(float dt) {
         VirtualCamera* outgoing = current;
         if (!best) {
             _blending = false;  // nothing to follow: the camera stays where it is
-        } else if (!_hasActive || defaultBlend.style == BlendStyle::Cut || defaultBlend.time <= 0) {
+        } else if (const CameraBlendDefinition blend = BlendFor(outgoing, *best);
+                   !_hasActive || blend.style == BlendStyle::Cut || blend.time <= 0) {
             _blending = false;
         } else {
             // Interrupting a blend (or losing the source camera) freezes the view of the moment.
@@ -59,8 +67,8 @@ void CameraBrain::UpdateNow(float dt) {
             _fromPose = _output;
             _blending = true;
             _elapsed = 0;
-            _duration = defaultBlend.time;
-            _blendDef = defaultBlend;
+            _duration = blend.time;
+            _blendDef = blend;
         }
         _active = best;
         _hasActive = best != nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -31,7 +33,17 @@ public:
     explicit CameraBrain(CameraBlendDefinition blend) : defaultBlend(blend) {}
 
     CameraBlendDefinition defaultBlend;
+    // Blends for particular changes, by the virtual cameras' object names; they win over the
+    // default. An empty name matches any camera.
+    struct CustomBlend {
+        std::string from, to;
+        CameraBlendDefinition blend;
+    };
+    std::vector<CustomBlend> customBlends;
     bool ignoreTimeScale = false;
+
+    // The blend used for a change from `from` (may be none) to `to`.
+    CameraBlendDefinition BlendFor(const VirtualCamera* from, const VirtualCamera& to) const;
 
     VirtualCamera* ActiveVirtualCamera() const { return _active.Get(); }
     bool IsBlending() const { return _blending; }

@@ -15,6 +15,7 @@ namespace platform {
 
 void FrameDrawList::Clear() {
     hasCamera = false;
+    shadows = false;
     opaque.clear();
     transparent.clear();
     spriteVertices.clear();
@@ -139,7 +140,24 @@ void AddLabel(SpriteWriter& w, TextLabel3D& label, Vector3 right, Vector3 up) {
     }
 }
 
+// Shadows cover a ball this far ahead of the camera and this large: the runners and the
+// track in front of them; far scenery goes without.
+constexpr float kShadowCentreAhead = 12.0f;
+constexpr float kShadowRadius = 16.0f;
+
 }  // namespace
+
+Matrix4x4 ShadowViewProjection(Vector3 lightDirection, Vector3 center, float radius, int mapSize) {
+    Vector3 dir = lightDirection.normalized();
+    Vector3 up = std::abs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    Matrix4x4 view = Matrix4x4::TRS({}, Quaternion::LookRotation(dir, up), Vector3::one()).inverse();
+    Vector3 c = view.MultiplyPoint3x4(center);
+    const float texel = 2 * radius / static_cast<float>(std::max(mapSize, 1));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depth = radius * 4;
+    return Matrix4x4::Ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depth, c.z + depth) * view;
+}
 
 void BuildFrameDrawList(const Camera* camera, int width, int height, FrameDrawList& out) {
     out.Clear();
@@ -176,9 +194,25 @@ void BuildFrameDrawList(const Camera* camera, int width, int height, FrameDrawLi
         const Material& m = *mr->sharedMaterial();
         if (m.color.a <= 0.0f) continue;  // faded out entirely
         const Transform& t = mr->transform();
-        MeshDrawItem item{mr->mesh(), t.LocalToWorldMatrix(), m.color, m.emission, m.mainTexture.get(), m.unlit, 0};
+        MeshDrawItem item{mr->mesh(), t.LocalToWorldMatrix(), m.color, m.emission, m.mainTexture.get(), m.unlit};
+        item.castsShadow = !m.unlit && !m.IsTransparent();
         item.viewDepth = Vector3::Dot(item.model.GetPosition() - camPos, forward);
         (m.IsTransparent() ? out.transparent : out.opaque).push_back(item);
+    }
+    if (RenderSettings::shadows() && std::max({out.lightColor.r, out.lightColor.g, out.lightColor.b}) > 0) {
+        const Vector3 center = camPos + forward * kShadowCentreAhead;
+        out.lightViewProjection = ShadowViewProjection(out.lightDirection, center, kShadowRadius, out.shadowMapSize);
+        out.shadows = true;
+        // Casters wholly outside the light's square draw nothing into the map: skip them.
+        for (MeshDrawItem& item : out.opaque) {
+            if (!item.castsShadow) continue;
+            const Vector3 p = out.lightViewProjection.MultiplyPoint3x4(item.model.GetPosition());
+            const Matrix4x4& m = item.model;
+            const float size = Vector3(m.m[0], m.m[1], m.m[2]).magnitude() + Vector3(m.m[4], m.m[5], m.m[6]).magnitude() +
+                               Vector3(m.m[8], m.m[9], m.m[10]).magnitude();
+            const float reach = 1 + size / kShadowRadius;
+            item.castsShadow = std::abs(p.x) < reach && std::abs(p.y) < reach;
+        }
     }
     std::sort(out.opaque.begin(), out.opaque.end(), [](const MeshDrawItem& a, const MeshDrawItem& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;

@@ -20,6 +20,7 @@ struct MeshDrawItem {
     Color emission;
     Texture2D* texture = nullptr;  // none: plain colour
     bool unlit = false;
+    bool castsShadow = false;  // opaque and lit
     float viewDepth = 0;  // distance in front of the camera
 };
 
@@ -48,6 +49,10 @@ struct FrameDrawList {
     Vector3 lightDirection{0, -1, 0};  // the way the light travels
     Color lightColor = Color::black();  // colour times intensity; black without a light
     Color ambient;
+    // Shadows: the light's orthographic view of the region around what the camera looks at.
+    bool shadows = false;
+    int shadowMapSize = 1024;
+    Matrix4x4 lightViewProjection;
     std::vector<MeshDrawItem> opaque;       // sorted by mesh and texture
     std::vector<MeshDrawItem> transparent;  // far to near
     std::vector<SpriteVertex> spriteVertices;
@@ -64,6 +69,10 @@ struct FrameDrawList {
 // Fills `out` from the active renderers, particle systems, billboards, labels, light and
 // settings, seen from `camera` (none draws only the sky and the UI). No GL involved.
 void BuildFrameDrawList(const Camera* camera, int width, int height, FrameDrawList& out);
+
+// The light's view-projection for shadows covering a ball of `radius` around `center`, snapped to
+// whole texels of a `mapSize` map so shadow edges stay put while the camera moves.
+Matrix4x4 ShadowViewProjection(Vector3 lightDirection, Vector3 center, float radius, int mapSize);
 
 // Built-in textures for sprites: opaque white, and a soft round spot for particles.
 namespace BuiltinTextures {

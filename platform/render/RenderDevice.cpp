@@ -21,35 +21,58 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uMvp;
+uniform mat4 uLightMvp;
 uniform mat3 uNormalMat;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vLightPos;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
     vNormal = uNormalMat * aNormal;
     vUv = aUv;
+    vLightPos = uLightMvp * vec4(aPos, 1.0);
 })";
 
 const char* kLitFs = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vLightPos;
 uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEmission;
 uniform int uUnlit;
+uniform int uShadows;
 out vec4 oColor;
+// Share of the light reaching this point; the map's linear comparison filter softens the edge.
+float Lit(float nd) {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = mix(0.0015, 0.0004, nd);
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
+}
 void main() {
     vec4 base = texture(uTex, vUv) * uColor;
     vec3 rgb = base.rgb;
     if (uUnlit == 0) {
         float nd = max(dot(normalize(vNormal), -uLightDir), 0.0);
-        rgb = base.rgb * (uAmbient + uLightColor * nd);
+        float lit = nd > 0.0 ? Lit(nd) : 1.0;
+        rgb = base.rgb * (uAmbient + uLightColor * nd * lit);
     }
     oColor = vec4(rgb + uEmission, base.a);
 })";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPos, 1.0); })";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {})";
 
 const char* kSpriteVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -158,6 +181,7 @@ RenderDevice::RenderDevice() {
     _sprite = std::make_unique<Program>(kSpriteVs, kTexturedFs);
     _ui = std::make_unique<Program>(kUiVs, kTexturedFs);
     _sky = std::make_unique<Program>(kSkyVs, kSkyFs);
+    _depth = std::make_unique<Program>(kDepthVs, kDepthFs);
 
     glGenVertexArrays(5, _meshVao);
     glGenBuffers(5, _meshVbo);
@@ -220,6 +244,9 @@ RenderDevice::~RenderDevice() {
     _sprite.reset();
     _ui.reset();
     _sky.reset();
+    _depth.reset();
+    if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+    if (_shadowTex) glDeleteTextures(1, &_shadowTex);
     glDeleteVertexArrays(5, _meshVao);
     glDeleteBuffers(5, _meshVbo);
     glDeleteBuffers(5, _meshEbo);
@@ -305,6 +332,11 @@ void RenderDevice::Draw(const FrameDrawList& frame, int targetWidth, int targetH
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!(frame.skyTop == frame.skyBottom)) DrawSky(frame);
     if (frame.hasCamera) {
+        if (frame.shadows) {
+            DrawShadowMap(frame);
+            glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+            glViewport(0, 0, _targetW, _targetH);
+        }
         DrawMeshes(frame);
         DrawSprites(frame);
     }
@@ -324,6 +356,63 @@ void RenderDevice::DrawSky(const FrameDrawList& frame) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+void RenderDevice::EnsureShadowMap(int size) {
+    if (_shadowFbo && size == _shadowSize) return;
+    if (!_shadowFbo) {
+        glGenFramebuffers(1, &_shadowFbo);
+        glGenTextures(1, &_shadowTex);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("RenderDevice: the shadow map of " + std::to_string(size) + " texels is incomplete");
+    _shadowSize = size;
+}
+
+void RenderDevice::DrawShadowMap(const FrameDrawList& frame) {
+    EnsureShadowMap(frame.shadowMapSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glViewport(0, 0, _shadowSize, _shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Faces toward the light are the ones that cast (and half the triangles to draw); the
+    // offset keeps lit faces off their own depth.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(_depth->id);
+    const GLint mvp = _depth->Loc("uMvp");
+    int boundMesh = -1;
+    for (const MeshDrawItem& item : frame.opaque) {
+        if (!item.castsShadow) continue;
+        int m = static_cast<int>(item.mesh);
+        if (m != boundMesh) {
+            glBindVertexArray(_meshVao[m]);
+            boundMesh = m;
+        }
+        Matrix4x4 full = frame.lightViewProjection * item.model;
+        glUniformMatrix4fv(mvp, 1, GL_FALSE, full.m.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_meshIndexCount[m]), GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 void RenderDevice::DrawMeshes(const FrameDrawList& frame) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -332,8 +421,15 @@ void RenderDevice::DrawMeshes(const FrameDrawList& frame) {
     glFrontFace(GL_CCW);
     glUseProgram(_lit->id);
     const GLint mvp = _lit->Loc("uMvp"), normalMat = _lit->Loc("uNormalMat"), color = _lit->Loc("uColor"),
-                emission = _lit->Loc("uEmission"), unlit = _lit->Loc("uUnlit");
+                emission = _lit->Loc("uEmission"), unlit = _lit->Loc("uUnlit"), lightMvp = _lit->Loc("uLightMvp");
     glUniform1i(_lit->Loc("uTex"), 0);
+    glUniform1i(_lit->Loc("uShadowMap"), 1);
+    glUniform1i(_lit->Loc("uShadows"), frame.shadows ? 1 : 0);
+    if (frame.shadows) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, _shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+    }
     Vector3 ld = frame.lightDirection;
     glUniform3f(_lit->Loc("uLightDir"), ld.x, ld.y, ld.z);
     Uniform3(_lit->Loc("uLightColor"), frame.lightColor);
@@ -352,6 +448,10 @@ void RenderDevice::DrawMeshes(const FrameDrawList& frame) {
             // Normals go through the inverse transpose so non-uniform scale keeps them perpendicular.
             float n[9] = {inv(0, 0), inv(0, 1), inv(0, 2), inv(1, 0), inv(1, 1), inv(1, 2), inv(2, 0), inv(2, 1), inv(2, 2)};
             glUniformMatrix4fv(mvp, 1, GL_FALSE, full.m.data());
+            if (frame.shadows) {
+                Matrix4x4 light = frame.lightViewProjection * item.model;
+                glUniformMatrix4fv(lightMvp, 1, GL_FALSE, light.m.data());
+            }
             glUniformMatrix3fv(normalMat, 1, GL_FALSE, n);
             Uniform(color, item.color);
             Uniform3(emission, item.emission);

@@ -45,6 +45,8 @@ public:
 private:
     struct Program;
     void EnsureTarget(int w, int h);
+    void EnsureShadowMap(int size);
+    void DrawShadowMap(const FrameDrawList& frame);
     void DrawSky(const FrameDrawList& frame);
     void DrawMeshes(const FrameDrawList& frame);
     void DrawSprites(const FrameDrawList& frame);
@@ -53,13 +55,15 @@ private:
     static void ReleaseHook(uint32_t handle);
 
     std::string _renderer, _version;
-    std::unique_ptr<Program> _lit, _sprite, _ui, _sky;
+    std::unique_ptr<Program> _lit, _sprite, _ui, _sky, _depth;
     uint32_t _meshVao[5] = {}, _meshVbo[5] = {}, _meshEbo[5] = {};
     uint32_t _meshIndexCount[5] = {};
     uint32_t _spriteVao = 0, _spriteVbo = 0, _spriteEbo = 0;
     uint32_t _uiVao = 0, _uiVbo = 0, _uiEbo = 0;
     uint32_t _emptyVao = 0;
     uint32_t _fbo = 0, _colorTex = 0, _depthRb = 0;
+    uint32_t _shadowFbo = 0, _shadowTex = 0;
+    int _shadowSize = 0;
     int _targetW = 0, _targetH = 0;
     bool _drewFrame = false;
     // Live textures this device uploaded, so it can forget them when it goes.

@@ -7,6 +7,7 @@ void RenderSettings::Reset() {
     _skyMode = SkyMode::Gradient;
     _skyTop = {0.35f, 0.6f, 0.92f, 1};
     _skyBottom = {0.8f, 0.9f, 1.0f, 1};
+    _shadows = true;
 }
 
 void SkyBox::Apply() const {

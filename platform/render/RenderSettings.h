@@ -20,9 +20,14 @@ public:
     static void SetSkyColor(Color c) { _skyMode = SkyMode::Color; _skyTop = _skyBottom = c; }
     static void SetSkyGradient(Color top, Color bottom) { _skyMode = SkyMode::Gradient; _skyTop = top; _skyBottom = bottom; }
 
+    // Directional-light shadows from opaque lit meshes onto lit meshes.
+    static bool shadows() { return _shadows; }
+    static void SetShadows(bool on) { _shadows = on; }
+
     static void Reset();
 
 private:
+    static inline bool _shadows = true;
     static inline Color _ambient{0.42f, 0.44f, 0.5f, 1};
     static inline SkyMode _skyMode = SkyMode::Gradient;
     static inline Color _skyTop{0.35f, 0.6f, 0.92f, 1};

@@ -55,10 +55,14 @@ void Renderer::RenderFrame() {
         if (auto* brain = camera->gameObject().GetComponent<CameraBrain>(); brain && brain->IsActiveAndEnabled())
             brain->LateUpdate();
     }
-    BuildFrameDrawList(camera, Screen::width(), Screen::height(), _frame);
-    _frame.ui = _uiProvider ? _uiProvider() : _uiList;
     ++_framesRendered;
-    if (!_device) return;
+    if (!_device) {
+        if (_uiLayout) _uiLayout();
+        return;
+    }
+    BuildFrameDrawList(camera, Screen::width(), Screen::height(), _frame);
+    if (_uiLayout) _uiLayout();
+    _frame.ui = _uiProvider ? _uiProvider() : _uiList;
     _device->Draw(_frame, Screen::renderWidth(), Screen::renderHeight());
     if (presentEachFrame && _window) {
         _device->Present(_window->DrawableWidth(), _window->DrawableHeight());

@@ -18,8 +18,8 @@ class Window;
 // Draws the scene once per frame in the engine's render stage: the camera brain places the main
 // camera, the frame's draw list is built on the CPU (opaque meshes, transparent meshes back to
 // front, particles, billboards and 3D text, then the UI draw list on top), and in the GL modes it
-// is submitted at the render resolution, shown in the window and swapped. Without a GL window
-// (headless) the lists are still built and nothing touches GL.
+// is submitted at the render resolution, shown in the window and swapped. Without a device
+// (headless) only the camera and the UI layout are brought up to date: no list is built.
 class Renderer {
 public:
     // `window` none, or a headless one, means headless.
@@ -38,6 +38,9 @@ public:
     // The UI's output for this frame; a provider is asked each frame and wins over a fixed list.
     void SetUiDrawList(const UiDrawList* list) { _uiList = list; }
     void SetUiProvider(std::function<const UiDrawList*()> provider) { _uiProvider = std::move(provider); }
+    // Lays the UI out; runs every frame, drawn or not, since pointer hits and game code read
+    // the layout. The provider above is asked after it.
+    void SetUiLayout(std::function<void()> layout) { _uiLayout = std::move(layout); }
 
     // Registers on the engine's render stage (done at construction when an engine exists).
     void AttachTo(Engine& engine);
@@ -72,6 +75,7 @@ private:
     std::string _rendererName = "none";
     const UiDrawList* _uiList = nullptr;
     std::function<const UiDrawList*()> _uiProvider;
+    std::function<void()> _uiLayout;
     FrameDrawList _frame;
     uint64_t _framesRendered = 0;
     Engine* _engine = nullptr;

@@ -37,11 +37,16 @@ struct UiDrawList {
         indices.clear();
         commands.clear();
     }
+    // The command the next triangles go to: the last one when texture and clip match, else a new one.
+    UiDrawCommand& CommandFor(const std::shared_ptr<Texture2D>& texture, const std::optional<Rect>& clip) {
+        if (commands.empty() || commands.back().texture != texture || commands.back().clip != clip)
+            commands.push_back({texture, static_cast<uint32_t>(indices.size()), 0, clip});
+        return commands.back();
+    }
     // Appends triangles, merging with the last command when texture and clip match.
     void Add(const std::shared_ptr<Texture2D>& texture, const std::optional<Rect>& clip, const UiVertex* v,
              size_t vertexCount, const uint32_t* idx, size_t indexCount) {
-        if (commands.empty() || commands.back().texture != texture || commands.back().clip != clip)
-            commands.push_back({texture, static_cast<uint32_t>(indices.size()), 0, clip});
+        CommandFor(texture, clip);
         uint32_t base = static_cast<uint32_t>(vertices.size());
         vertices.insert(vertices.end(), v, v + vertexCount);
         for (size_t i = 0; i < indexCount; ++i) indices.push_back(base + idx[i]);

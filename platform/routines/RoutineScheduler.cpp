@@ -7,8 +7,25 @@
 
 namespace platform {
 
+using detail::RoutinePass;
 using detail::RoutineState;
 using detail::WaitKind;
+
+namespace {
+RoutinePass PassFor(WaitKind kind) {
+    switch (kind) {
+        case WaitKind::PhysicsStep: return RoutinePass::PhysicsStep;
+        case WaitKind::EndOfFrame: return RoutinePass::EndOfFrame;
+        case WaitKind::NextFrame:
+        case WaitKind::Seconds:
+        case WaitKind::SecondsRealtime:
+        case WaitKind::Until:
+        case WaitKind::While:
+        case WaitKind::Custom: return RoutinePass::Frame;
+        default: return RoutinePass::None;
+    }
+}
+}  // namespace
 
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
@@ -26,12 +43,14 @@ std::shared_ptr<RoutineState> RoutineScheduler::Launch(Routine::Handle handle, c
     state->identity = identity;
     state->host = host;
     state->hostToken = std::move(token);
+    state->sequence = _nextSequence++;
     _states.push_back(state);
-    Step(state);
+    Step(*state);
     return state;
 }
 
-void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::Step(RoutineState& s) {
+    RoutineState* state = &s;
     if (state->status != RoutineStatus::Running) return;
     ++_depth;
     state->resuming = true;
@@ -53,7 +72,7 @@ void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& state) {
             Log::Error("Routine " + state->identity.declaringType + "." + state->identity.name +
                        " failed: " + promise.failure);
         }
-        Finish(state, RoutineStatus::Completed);
+        Finish(*state, RoutineStatus::Completed);
         return;
     }
 
@@ -96,7 +115,7 @@ void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& state) {
                 }
                 RoutineIdentity id = nested.Identity();
                 state->child = Launch(nested.Release(), id, state->host, state->hostToken);
-                state->child->parent = state;
+                state->child->parent = state->weak_from_this();
             }
         },
         wait);
@@ -105,79 +124,123 @@ void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& state) {
     if (state->kind == WaitKind::Nested && state->child && state->child->status != RoutineStatus::Running) {
         state->child.reset();
         state->kind = WaitKind::None;
-        Step(state);
+        Step(*state);
+        return;
     }
+    List(*state);
 }
 
-void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state, RoutineStatus status) {
+void RoutineScheduler::List(RoutineState& state) {
+    RoutinePass pass = state.status == RoutineStatus::Running ? PassFor(state.kind) : RoutinePass::None;
+    if (pass == state.listedIn) return;
+    state.listedIn = pass;
+    ++state.listing;
+    if (pass != RoutinePass::None) _arrivals.push_back({state.shared_from_this(), state.listing});
+}
+
+void RoutineScheduler::TakeArrivals() {
+    for (Listed& arrival : _arrivals) {
+        RoutineState& s = *arrival.state;
+        if (!arrival.Current(s.listedIn)) continue;
+        auto& list = _listed[static_cast<int>(s.listedIn)];
+        // Mostly new routines, which go last; a routine back from another wait goes to its place.
+        auto at = list.end();
+        while (at != list.begin() && (at - 1)->state->sequence > s.sequence) --at;
+        list.insert(at, std::move(arrival));
+    }
+    _arrivals.clear();
+}
+
+void RoutineScheduler::Finish(RoutineState& s, RoutineStatus status) {
+    RoutineState* state = &s;
     if (state->status != RoutineStatus::Running) return;
     state->status = status;
+    ++_ended;
     if (state->handle && !state->resuming) {
         state->handle.destroy();
         state->handle = {};
     }
     if (state->child) {
         auto child = std::move(state->child);
-        StopState(child);
+        StopState(*child);
     }
     auto callbacks = std::move(state->onEnded);
     for (auto& cb : callbacks) cb(status == RoutineStatus::Stopped);
 
     if (auto parent = state->parent.lock(); parent && parent->status == RoutineStatus::Running &&
-                                            parent->kind == WaitKind::Nested && parent->child == state) {
+                                            parent->kind == WaitKind::Nested && parent->child.get() == state) {
         parent->child.reset();
         parent->kind = WaitKind::None;
-        Step(parent);
+        Step(*parent);
     }
 }
 
-void RoutineScheduler::StopState(const std::shared_ptr<RoutineState>& state) {
-    state->parent.reset();  // a stopped child does not wake a parent that is being stopped too
+void RoutineScheduler::StopState(RoutineState& state) {
+    state.parent.reset();  // a stopped child does not wake a parent that is being stopped too
     Finish(state, RoutineStatus::Stopped);
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
-    if (auto s = handle.State()) Finish(s, RoutineStatus::Stopped);
+    if (auto s = handle.State()) Finish(*s, RoutineStatus::Stopped);
 }
 
 void RoutineScheduler::StopAllFor(const void* host) {
+    bool any = false;
+    for (auto& s : _states) any = any || (s->host == host && s->status == RoutineStatus::Running);
+    if (!any) return;
     auto snapshot = _states;
     for (auto& s : snapshot)
-        if (s->host == host && s->status == RoutineStatus::Running) StopState(s);
+        if (s->host == host && s->status == RoutineStatus::Running) StopState(*s);
     Compact();
 }
 
 void RoutineScheduler::StopAll() {
     auto snapshot = _states;
-    for (auto& s : snapshot) StopState(s);
+    for (auto& s : snapshot) StopState(*s);
     _states.clear();
+    for (auto& list : _listed) list.clear();
+    _arrivals.clear();
 }
 
 template <typename Ready>
-void RoutineScheduler::ResumeWhere(Ready ready) {
+void RoutineScheduler::ResumeWhere(RoutinePass which, Ready ready) {
+    TakeArrivals();
     uint64_t pass = ++_pass;
     ++_depth;
-    size_t count = _states.size();
+    // Arrivals wait in _arrivals until the next pass, so this list holds still during the walk;
+    // whatever moves during it was stepped in it and would not run again anyway.
+    std::vector<Listed>& list = _listed[static_cast<int>(which)];
+    const size_t count = list.size();
+    bool moved = false;
     for (size_t i = 0; i < count; ++i) {
-        auto s = _states[i];
-        if (s->status != RoutineStatus::Running || s->setPass >= pass) continue;
-        if (s->hostToken.expired() && s->host) {
+        const Listed& entry = list[i];
+        RoutineState& s = *entry.state;
+        if (!entry.Current(which)) {
+            moved = true;
+            continue;
+        }
+        if (s.setPass >= pass) continue;
+        if (s.host && s.hostToken.expired()) {
             StopState(s);
             continue;
         }
-        if (ready(*s)) Step(s);
+        if (ready(s)) {
+            Step(s);
+            moved = moved || !entry.Current(which);
+        }
     }
     --_depth;
+    if (moved && _depth == 0) std::erase_if(list, [which](const Listed& l) { return !l.Current(which); });
     Compact();
 }
 
 void RoutineScheduler::ResumeAfterPhysicsStep() {
-    ResumeWhere([](RoutineState& s) { return s.kind == WaitKind::PhysicsStep; });
+    ResumeWhere(RoutinePass::PhysicsStep, [](RoutineState& s) { return s.kind == WaitKind::PhysicsStep; });
 }
 
 void RoutineScheduler::ResumeFrame() {
     const auto& t = Time::Mutable();
-    ResumeWhere([&](RoutineState& s) {
+    ResumeWhere(RoutinePass::Frame, [&](RoutineState& s) {
         if (s.setFrame >= t.frameCount) return false;  // every frame wait lasts at least one frame
         switch (s.kind) {
             case WaitKind::NextFrame: return true;
@@ -192,7 +255,7 @@ void RoutineScheduler::ResumeFrame() {
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
-    ResumeWhere([](RoutineState& s) { return s.kind == WaitKind::EndOfFrame; });
+    ResumeWhere(RoutinePass::EndOfFrame, [](RoutineState& s) { return s.kind == WaitKind::EndOfFrame; });
 }
 
 size_t RoutineScheduler::RunningCount() const {
@@ -201,8 +264,11 @@ size_t RoutineScheduler::RunningCount() const {
 }
 
 void RoutineScheduler::Compact() {
-    if (_depth > 0) return;
+    if (_depth > 0 || _ended == 0) return;
+    _ended = 0;
     std::erase_if(_states, [](auto& s) { return s->status != RoutineStatus::Running; });
+    for (int pass = 0; pass < 3; ++pass)
+        std::erase_if(_listed[pass], [pass](const Listed& l) { return !l.Current(static_cast<RoutinePass>(pass)); });
 }
 
 }  // namespace platform

@@ -10,7 +10,11 @@ namespace platform {
 namespace detail {
 enum class WaitKind { None, NextFrame, EndOfFrame, PhysicsStep, Seconds, SecondsRealtime, Until, While, Custom, Nested };
 
-struct RoutineState {
+// The passes of the frame a routine can wait for; routines waiting for something else (a nested
+// routine) are listed in none.
+enum class RoutinePass : int8_t { None = -1, PhysicsStep = 0, Frame = 1, EndOfFrame = 2 };
+
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
     Routine::Handle handle;
     RoutineIdentity identity;
     std::weak_ptr<const void> hostToken;
@@ -28,6 +32,10 @@ struct RoutineState {
     std::weak_ptr<RoutineState> parent;
 
     std::vector<std::function<void(bool)>> onEnded;
+
+    uint64_t sequence = 0;  // launch order, which every pass keeps
+    RoutinePass listedIn = RoutinePass::None;
+    uint32_t listing = 0;  // bumped on every move between passes; older entries are stale
 };
 }  // namespace detail
 
@@ -53,16 +61,32 @@ public:
     size_t RunningCount() const;
 
 private:
+    // A routine listed in a pass, as it was listed: stale once the routine moved on.
+    struct Listed {
+        std::shared_ptr<detail::RoutineState> state;
+        uint32_t listing;
+        bool Current(detail::RoutinePass pass) const {
+            return state->listing == listing && state->listedIn == pass && state->status == RoutineStatus::Running;
+        }
+    };
+
     std::shared_ptr<detail::RoutineState> Launch(Routine::Handle handle, const RoutineIdentity& identity,
                                                  const void* host, std::weak_ptr<const void> token);
-    void Step(const std::shared_ptr<detail::RoutineState>& state);
-    void Finish(const std::shared_ptr<detail::RoutineState>& state, RoutineStatus status);
-    void StopState(const std::shared_ptr<detail::RoutineState>& state);
+    void Step(detail::RoutineState& state);
+    void Finish(detail::RoutineState& state, RoutineStatus status);
+    void StopState(detail::RoutineState& state);
+    // Files the routine under the pass its wait needs (taken in at the start of the next pass).
+    void List(detail::RoutineState& state);
+    void TakeArrivals();
     template <typename Ready>
-    void ResumeWhere(Ready ready);
+    void ResumeWhere(detail::RoutinePass pass, Ready ready);
     void Compact();
 
-    std::vector<std::shared_ptr<detail::RoutineState>> _states;
+    std::vector<std::shared_ptr<detail::RoutineState>> _states;  // every routine, in launch order
+    std::vector<Listed> _listed[3];  // per pass, in launch order
+    std::vector<Listed> _arrivals;
+    uint64_t _nextSequence = 0;
+    size_t _ended = 0;  // routines ended since the last compaction
     uint64_t _pass = 1;
     int _depth = 0;
 };

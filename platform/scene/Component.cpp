@@ -7,6 +7,7 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneShape.h"
 
 namespace platform {
 
@@ -20,6 +21,7 @@ Transform& Component::transform() const { return _gameObject->transform(); }
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    SceneShape::Changed();
     if (!_created || _destroyRequested || !_gameObject->ActiveInHierarchy()) return;
     if (enabled && !_activatedNotified) {
         _activatedNotified = true;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/routines/Routine.h"
+#include "platform/scene/ComponentType.h"
 
 namespace platform {
 
@@ -35,6 +36,11 @@ public:
 
     // Type name used in log lines and prefab errors.
     virtual std::string TypeName() const;
+    // The concrete class's entry in the type table (what the component is, for fast lookups).
+    const detail::ComponentType& ConcreteType() const {
+        if (!_type) _type = &detail::ComponentType::Of(typeid(*this));
+        return *_type;
+    }
 
     virtual void OnCreate() {}
     virtual void OnActivated() {}
@@ -55,6 +61,7 @@ private:
     friend class Engine;
 
     GameObject* _gameObject = nullptr;
+    mutable const detail::ComponentType* _type = nullptr;
     bool _enabled = true;
     bool _created = false;
     bool _begun = false;
@@ -62,5 +69,23 @@ private:
     bool _destroyRequested = false;
     int _registryIndex = -1;
 };
+
+// `c` as a T (a component class or an interface it implements), or none: a `dynamic_cast`
+// whose answer is remembered per pair of classes.
+template <typename T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    const detail::ComponentType& type = c->ConcreteType();
+    const uint32_t query = detail::ComponentQueryId<std::remove_cv_t<T>>();
+    int32_t offset = type.OffsetOf(query);
+    if (offset == detail::ComponentType::kUnknown) {
+        T* t = dynamic_cast<T*>(c);
+        offset = t ? static_cast<int32_t>(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c))
+                   : detail::ComponentType::kNotA;
+        type.Learn(query, offset);
+    }
+    if (offset == detail::ComponentType::kNotA) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+}
 
 }  // namespace platform

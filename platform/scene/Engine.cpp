@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/scene/SceneShape.h"
+
 namespace platform {
 
 Engine::Engine(std::unique_ptr<Clock> clock) {
@@ -89,7 +91,10 @@ void Engine::ForEachLive(Fn fn) {
     size_t count = _components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c && c->_begun && c->IsActiveAndEnabled()) fn(*c);
+        // IsActiveAndEnabled, spelled out: this runs for every component twice a frame.
+        if (c && c->_begun && c->_enabled && !c->_destroyRequested && c->_gameObject &&
+            c->_gameObject->ActiveInHierarchy())
+            fn(*c);
     }
     --_iterating;
     CompactRegistry();
@@ -186,6 +191,7 @@ void Engine::DestroyDue() {
         Component* c = ref.Get();
         if (!c || c->_destroyRequested) continue;
         c->_destroyRequested = true;
+        SceneShape::Changed();
         _routines.StopAllFor(c);
         if (c->_activatedNotified) {
             c->_activatedNotified = false;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SceneShape.h"
 
 namespace platform {
 
@@ -22,6 +23,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     std::unique_ptr<GameObject> go(new GameObject(std::move(name)));
     GameObject& ref = *go;
     ref._inScene = true;
+    SceneShape::Changed();
     if (parent) {
         GameObject& owner = parent->gameObject();
         owner._ownedChildren.push_back(std::move(go));
@@ -37,6 +39,8 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._gameObject = this;
+    c.ConcreteType();  // learnt now, while the object is whole
+    SceneShape::Changed();
     _components.push_back(std::move(component));
     if (_activeInHierarchy && !_destroyRequested) ActivateComponent(Engine::Get(), c);
 }
@@ -71,6 +75,7 @@ void GameObject::CollectSubtree(std::vector<GameObject*>& out) {
 }
 
 void GameObject::RefreshActiveInHierarchy() {
+    SceneShape::Changed();
     Engine& engine = Engine::Get();
     std::vector<GameObject*> raw;
     CollectSubtree(raw);
@@ -100,6 +105,7 @@ void GameObject::SetActive(bool active) {
 }
 
 std::unique_ptr<GameObject> GameObject::ReleaseFromOwner() {
+    SceneShape::Changed();
     std::vector<std::unique_ptr<GameObject>>* list;
     if (Transform* p = _transform.Parent()) {
         list = &p->gameObject()._ownedChildren;
@@ -154,6 +160,7 @@ void GameObject::SetRootIndex(int index) {
     auto& roots = Engine::Get().scene()._roots;
     auto it = std::find_if(roots.begin(), roots.end(), [this](auto& u) { return u.get() == this; });
     if (it == roots.end()) return;
+    SceneShape::Changed();
     std::unique_ptr<GameObject> self = std::move(*it);
     roots.erase(it);
     index = std::clamp(index, 0, static_cast<int>(roots.size()));
@@ -184,6 +191,7 @@ void GameObject::DestroyImmediate(GameObject* object) {
     std::vector<GameObject*> raw;
     object->CollectSubtree(raw);
     for (GameObject* go : raw) go->_destroyRequested = true;
+    SceneShape::Changed();
     std::vector<Ref<GameObject>> subtree(raw.begin(), raw.end());
 
     for (auto& ref : subtree)
@@ -192,6 +200,7 @@ void GameObject::DestroyImmediate(GameObject* object) {
         for (size_t i = 0; ref && i < ref->_components.size(); ++i) {
             Component& c = *ref->_components[i];
             c._destroyRequested = true;
+            SceneShape::Changed();
             if (c._created) c.OnDestroyed();
         }
     }

@@ -54,15 +54,21 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyRequested) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->_destroyRequested) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyRequested) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->_destroyRequested) out.push_back(t);
         return out;
+    }
+    // Calls fn(T&) for each component of type T, as GetComponents lists them, without the list.
+    template <typename T, typename Fn>
+    void ForEachComponent(Fn&& fn) const {
+        for (auto& c : _components)
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->_destroyRequested) fn(*t);
     }
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) {
@@ -109,7 +115,8 @@ private:
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
         if (!includeInactive && !_activeInHierarchy) return;
-        for (auto* c : GetComponents<T>()) out.push_back(c);
+        for (auto& c : _components)
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->_destroyRequested) out.push_back(t);
         for (Transform* child : _transform.Children())
             child->gameObject().CollectInChildren<T>(out, includeInactive);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneShape.h"
 
 namespace platform {
 
@@ -37,6 +38,7 @@ void Transform::SetSiblingIndex(int index) {
         _gameObject->SetRootIndex(index);
         return;
     }
+    SceneShape::Changed();
     auto& s = _parent->_children;
     s.erase(std::find(s.begin(), s.end(), this));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
@@ -125,15 +127,24 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 up) {
     if (d.sqrMagnitude() > 1e-12f) SetRotation(Quaternion::LookRotation(d, up));
 }
 
-uint64_t Transform::Version() const { return _version; }
+uint64_t Transform::Version() const {
+    // Reading the version settles the matrix, so a later move of an ancestor bumps it again
+    // (MarkDirty stops at transforms that are still dirty).
+    if (_worldDirty) LocalToWorldMatrix();
+    return _version;
+}
 
 void Transform::MarkDirty() {
     _worldDirty = true;
     _version = NextVersion();
-    for (Transform* c : _children) c->MarkDirty();
+    // A dirty transform's descendants are all dirty too: matrices are only ever settled from the
+    // root down, so a dirty child has nothing below it left to mark.
+    for (Transform* c : _children)
+        if (!c->_worldDirty) c->MarkDirty();
 }
 
 void Transform::AttachChild(Transform* child, int index) {
+    SceneShape::Changed();
     child->_parent = this;
     if (index < 0 || index > ChildCount()) index = ChildCount();
     _children.insert(_children.begin() + index, child);
@@ -141,6 +152,7 @@ void Transform::AttachChild(Transform* child, int index) {
 }
 
 void Transform::DetachChild(Transform* child) {
+    SceneShape::Changed();
     std::erase(_children, child);
     child->_parent = nullptr;
     child->MarkDirty();

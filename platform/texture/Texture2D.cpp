@@ -41,9 +41,11 @@ bool Texture2D::SavePng(const std::string& path) const {
     return stbi_write_png(path.c_str(), _width, _height, 4, _pixels.data(), _width * 4) != 0;
 }
 
+Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels)
+    : _width(width), _height(height), _pixels(std::move(pixels)) {}
+
 std::shared_ptr<Texture2D> Texture2D::Clone() const {
-    auto copy = std::make_shared<Texture2D>(_width, _height);
-    copy->_pixels = _pixels;
+    std::shared_ptr<Texture2D> copy(new Texture2D(_width, _height, _pixels));
     copy->filterMode = filterMode;
     copy->wrapMode = wrapMode;
     copy->_name = _name;

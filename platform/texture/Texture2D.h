@@ -58,6 +58,9 @@ public:
     static void SetGpuReleaseHook(void (*hook)(uint32_t handle));
 
 private:
+    // Takes the pixels as they are (w * h of them), with no fill first.
+    Texture2D(int width, int height, std::vector<Color32> pixels);
+
     int _width, _height;
     std::vector<Color32> _pixels;
     uint64_t _revision = 1;

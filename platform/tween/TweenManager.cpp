@@ -46,21 +46,26 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         ~Reset() { flag = false; }
     } reset{_updating};
 
-    Compact();
     if (!_pending.empty()) {
         _tweens.insert(_tweens.end(), std::make_move_iterator(_pending.begin()),
                        std::make_move_iterator(_pending.end()));
         _pending.clear();
     }
     // New tweens land in _pending and kills only mark, so _tweens holds still during the walk.
+    // Dead tweens are skipped here and dropped after, in one sweep only when there are any.
     const size_t count = _tweens.size();
+    bool dead = false;
     for (size_t i = 0; i < count; ++i) {
         internal::TweenCore* t = _tweens[i].get();
-        if (t->State() != TweenState::Running || t->Parent()) continue;
+        if (t->State() != TweenState::Running || t->Parent()) {
+            dead = dead || t->IsKilled() || t->Parent();
+            continue;
+        }
         t->Advance(t->options.realTime ? unscaledDelta : scaledDelta);
+        dead = dead || t->IsKilled() || t->Parent();
     }
     reset.flag = false;
-    Compact();
+    if (dead || !_pending.empty()) Compact();
 }
 
 std::vector<std::shared_ptr<internal::TweenCore>> TweenManager::Matching(const void* target) const {

@@ -17,12 +17,9 @@ enum class CanvasScaleMode {
 class Canvas : public Component {
 public:
     int sortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetSortingOrder(int order);
     bool overrideSorting() const { return _overrideSorting; }
-    void SetOverrideSorting(bool on) {
-        _overrideSorting = on;
-        Relayout();
-    }
+    void SetOverrideSorting(bool on);
 
     CanvasScaleMode scaleMode() const { return _scaleMode; }
     void SetScaleMode(CanvasScaleMode mode) {
@@ -61,9 +58,12 @@ public:
 
     std::string TypeName() const override { return "Canvas"; }
     void OnCreate() override;
+    void OnDestroyed() override;
+    ~Canvas() override;
 
 private:
     void Relayout();
+    void RefreshRootCanvas() const;
 
     static inline float _defaultMatch = 0.5f;
     int _sortingOrder = 0;
@@ -72,6 +72,15 @@ private:
     Vector2 _referenceResolution{1080.0f, 1920.0f};
     float _match = _defaultMatch;
     float _constantScale = 1.0f;
+
+    // The scale factor for the screen size it was computed at (-1: settings changed since).
+    mutable int _scaleWidth = -1, _scaleHeight = -1;
+    mutable float _scale = 1.0f;
+    // Canvases above, for the scene shape version they were found at.
+    mutable uint64_t _rootShape = 0;
+    mutable bool _enabledCanvasAbove = false;
+    mutable Canvas* _rootCanvas = nullptr;
+    bool _registered = false;
 };
 
 // Fades and gates a subtree: alpha multiplies into every graphic below, `interactable` false

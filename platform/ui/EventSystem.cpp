@@ -8,6 +8,7 @@
 #include "platform/screen/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/UiSystem.h"
 
 namespace platform {
@@ -20,7 +21,7 @@ template <typename H>
 std::vector<Ref<Component>> HandlersOn(GameObject& go) {
     std::vector<Ref<Component>> out;
     for (auto& c : go.Components())
-        if (dynamic_cast<H*>(c.get()) && c->IsActiveAndEnabled()) out.emplace_back(c.get());
+        if (ComponentCast<H>(c.get()) && c->IsActiveAndEnabled()) out.emplace_back(c.get());
     return out;
 }
 
@@ -39,7 +40,7 @@ bool Execute(GameObject* go, Fn&& fn) {
     for (auto& ref : HandlersOn<H>(*go)) {
         Component* c = ref.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
-        fn(*dynamic_cast<H*>(c));
+        fn(*ComponentCast<H>(c));
         any = true;
     }
     return any;
@@ -154,6 +155,8 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) {
         Graphic* g = *it;
         if (!g->raycastTarget() || !g->Raycast(screenPoint)) continue;
         if (!CanvasGroup::EffectOn(g->gameObject()).blocksRaycasts) continue;
+        if (g->maskable())
+            if (auto clip = RectMask::ClipFor(g->gameObject()); clip && !clip->Contains(screenPoint)) continue;
         out.push_back(g);
     }
     return out;

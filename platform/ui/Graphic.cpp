@@ -8,22 +8,29 @@
 namespace platform {
 
 void UiMeshWriter::AddQuad(const std::shared_ptr<Texture2D>& texture, Rect r, Rect uv, Color color) {
-    std::vector<UiVertex> v = {{{r.xMin(), r.yMin()}, {uv.xMin(), uv.yMin()}, Color32::From(color)},
-                               {{r.xMax(), r.yMin()}, {uv.xMax(), uv.yMin()}, Color32::From(color)},
-                               {{r.xMax(), r.yMax()}, {uv.xMax(), uv.yMax()}, Color32::From(color)},
-                               {{r.xMin(), r.yMax()}, {uv.xMin(), uv.yMax()}, Color32::From(color)}};
-    Add(texture, std::move(v), {0, 1, 2, 0, 2, 3});
+    Color32 c = Color32::From(color);
+    const UiVertex v[4] = {{{r.xMin(), r.yMin()}, {uv.xMin(), uv.yMin()}, c},
+                           {{r.xMax(), r.yMin()}, {uv.xMax(), uv.yMin()}, c},
+                           {{r.xMax(), r.yMax()}, {uv.xMax(), uv.yMax()}, c},
+                           {{r.xMin(), r.yMax()}, {uv.xMin(), uv.yMax()}, c}};
+    static constexpr uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+    Add(texture, v, 4, kQuad, 6);
 }
 
-void UiMeshWriter::Add(const std::shared_ptr<Texture2D>& texture, std::vector<UiVertex> vertices,
-                       const std::vector<uint32_t>& indices) {
-    if (vertices.empty() || indices.empty()) return;
-    for (UiVertex& v : vertices) {
+void UiMeshWriter::Add(const std::shared_ptr<Texture2D>& texture, const UiVertex* vertices, size_t vertexCount,
+                       const uint32_t* indices, size_t indexCount) {
+    if (vertexCount == 0 || indexCount == 0) return;
+    UiDrawCommand& command = _list.CommandFor(texture, _clip);
+    const uint32_t base = static_cast<uint32_t>(_list.vertices.size());
+    for (size_t i = 0; i < vertexCount; ++i) {
+        UiVertex v = vertices[i];
         Vector3 p = _matrix.MultiplyPoint3x4({v.position.x, v.position.y, 0.0f});
         v.position = {p.x, p.y};
         v.color = Color32::From(v.color.ToColor() * _multiply);
+        _list.vertices.push_back(v);
     }
-    _list.Add(texture, std::nullopt, vertices.data(), vertices.size(), indices.data(), indices.size());
+    for (size_t i = 0; i < indexCount; ++i) _list.indices.push_back(base + indices[i]);
+    command.indexCount += static_cast<uint32_t>(indexCount);
 }
 
 RectTransform& Graphic::rectTransform() { return RectTransform::Of(gameObject()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/math/Math.h"
 #include "platform/render/UiDrawList.h"
@@ -16,17 +17,23 @@ class RectTransform;
 // (to screen pixels) and the tint and group alpha on top.
 class UiMeshWriter {
 public:
-    UiMeshWriter(UiDrawList& list, const Matrix4x4& localToScreen, Color multiply)
-        : _list(list), _matrix(localToScreen), _multiply(multiply) {}
+    UiMeshWriter(UiDrawList& list, const Matrix4x4& localToScreen, Color multiply, std::optional<Rect> clip = std::nullopt)
+        : _list(list), _matrix(localToScreen), _multiply(multiply), _clip(clip) {}
 
     void AddQuad(const std::shared_ptr<Texture2D>& texture, Rect local, Rect uv, Color color);
-    // `vertices` in local space; colours are multiplied here.
-    void Add(const std::shared_ptr<Texture2D>& texture, std::vector<UiVertex> vertices, const std::vector<uint32_t>& indices);
+    // `vertices` in local space; colours are multiplied here. Written straight into the list.
+    void Add(const std::shared_ptr<Texture2D>& texture, const UiVertex* vertices, size_t vertexCount,
+             const uint32_t* indices, size_t indexCount);
+    void Add(const std::shared_ptr<Texture2D>& texture, std::initializer_list<UiVertex> vertices,
+             std::initializer_list<uint32_t> indices) {
+        Add(texture, vertices.begin(), vertices.size(), indices.begin(), indices.size());
+    }
 
 private:
     UiDrawList& _list;
     Matrix4x4 _matrix;
     Color _multiply;
+    std::optional<Rect> _clip;
 };
 
 // Base of every drawn UI element: a colour, whether it takes pointer hits, and its mesh.
@@ -39,6 +46,9 @@ public:
     // Multiplied into the colour when drawn (a button's pressed or disabled tint).
     Color tint() const { return _tint; }
     void SetTint(Color c) { _tint = c; }
+    // Cut by the RectMasks above it (the default), or drawn whole.
+    bool maskable() const { return _maskable; }
+    void SetMaskable(bool on) { _maskable = on; }
 
     RectTransform& rectTransform();
     const RectTransform& rectTransform() const;
@@ -56,6 +66,7 @@ private:
     Color _color = Color::white();
     Color _tint = Color::white();
     bool _raycastTarget = true;
+    bool _maskable = true;
 };
 
 }  // namespace platform

@@ -65,23 +65,30 @@ void Image::Populate(UiMeshWriter& w) {
         float m = std::max(std::fabs(cx), std::fabs(cy));
         return vertex(0.5f + 0.5f * cx / m, 0.5f + 0.5f * cy / m);
     };
-    std::vector<UiVertex> verts = {vertex(0.5f, 0.5f), boundary(start)};
+    // The centre, the start, at most four corners and the end.
+    UiVertex verts[7] = {vertex(0.5f, 0.5f), boundary(start)};
+    size_t count = 2;
     // Corners sit at 45 + 90k degrees from the start's frame; walk the ones strictly inside.
     for (int k = 0; k < 4; ++k) {
         // Travel distance from the start to the k-th corner met in the fill direction.
         float first = 45.0f;  // every start is mid-edge, so the first corner is 45 degrees away
         float travel = first + 90.0f * static_cast<float>(k);
         if (travel >= sweep) break;
-        verts.push_back(boundary(start + dir * travel));
+        verts[count++] = boundary(start + dir * travel);
     }
-    verts.push_back(boundary(start + dir * sweep));
-    std::vector<uint32_t> idx;
-    for (uint32_t i = 1; i + 1 < verts.size(); ++i) idx.insert(idx.end(), {0, i, i + 1});
+    verts[count++] = boundary(start + dir * sweep);
+    uint32_t idx[15];
+    size_t indexCount = 0;
+    for (uint32_t i = 1; i + 1 < count; ++i) {
+        idx[indexCount++] = 0;
+        idx[indexCount++] = i;
+        idx[indexCount++] = i + 1;
+    }
     if (_fillClockwise) {
         // Counter-clockwise triangles like every other UI quad, for renderers that cull.
-        for (size_t i = 0; i < idx.size(); i += 3) std::swap(idx[i + 1], idx[i + 2]);
+        for (size_t i = 0; i < indexCount; i += 3) std::swap(idx[i + 1], idx[i + 2]);
     }
-    w.Add(tex, std::move(verts), idx);
+    w.Add(tex, verts, count, idx, indexCount);
 }
 
 void RawImage::Populate(UiMeshWriter& w) { w.AddQuad(_texture, rectTransform().rect(), _uvRect, color()); }

@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneShape.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/Canvas.h"
 
@@ -16,17 +17,20 @@ void RectTransform::OnCreate() { ApplyLayout(); }
 void RectTransform::SetAnchorMin(Vector2 v) {
     SyncFromTransform();
     _anchorMin = v;
+    InvalidateSizes();
     ApplyLayout();
 }
 void RectTransform::SetAnchorMax(Vector2 v) {
     SyncFromTransform();
     _anchorMax = v;
+    InvalidateSizes();
     ApplyLayout();
 }
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
     SyncFromTransform();
     _anchorMin = min;
     _anchorMax = max;
+    InvalidateSizes();
     ApplyLayout();
 }
 void RectTransform::SetPivot(Vector2 v) {
@@ -46,6 +50,7 @@ void RectTransform::SetAnchoredPosition(Vector2 v) {
 void RectTransform::SetSizeDelta(Vector2 v) {
     SyncFromTransform();
     _sizeDelta = v;
+    InvalidateSizes();
     ApplyLayout();
 }
 
@@ -56,11 +61,13 @@ Vector2 RectTransform::offsetMax() const {
 void RectTransform::SetOffsetMin(Vector2 v) {
     Vector2 offset = v - offsetMin();
     _sizeDelta -= offset;
+    InvalidateSizes();
     SetAnchoredPosition(anchoredPosition() + Vector2::Scale(offset, Vector2::one() - _pivot));
 }
 void RectTransform::SetOffsetMax(Vector2 v) {
     Vector2 offset = v - offsetMax();
     _sizeDelta += offset;
+    InvalidateSizes();
     SetAnchoredPosition(anchoredPosition() + Vector2::Scale(offset, _pivot));
 }
 
@@ -80,26 +87,47 @@ void RectTransform::Stretch() {
     _anchorMax = Vector2::one();
     _anchoredPosition = Vector2::zero();
     _sizeDelta = Vector2::zero();
+    InvalidateSizes();
     ApplyLayout();
 }
 
+RectTransform::Stamp RectTransform::Now() {
+    return {SceneShape::Version(), _sizeVersion, Screen::width(), Screen::height()};
+}
+
 Canvas* RectTransform::RootCanvasHere() const {
+    if (_linksShape == SceneShape::Version()) return _rootCanvasHere;
     // Only a top-level canvas is sized by the screen; nested ones lay out like any other rect.
     Canvas* c = gameObject().GetComponent<Canvas>();
-    if (!c || !c->Enabled()) return nullptr;
-    for (Transform* t = gameObject().transform().Parent(); t; t = t->Parent())
-        if (Canvas* above = t->gameObject().GetComponent<Canvas>(); above && above->Enabled()) return nullptr;
+    if (c && !c->Enabled()) c = nullptr;
+    for (Transform* t = gameObject().transform().Parent(); c && t; t = t->Parent())
+        if (Canvas* above = t->gameObject().GetComponent<Canvas>(); above && above->Enabled()) c = nullptr;
+    Transform* p = gameObject().transform().Parent();
+    _parentRect = p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    _rootCanvasHere = c;
+    _linksShape = SceneShape::Version();
     return c;
 }
 
 const RectTransform* RectTransform::ParentRectTransform() const {
-    Transform* p = gameObject().transform().Parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    RootCanvasHere();
+    return _parentRect;
+}
+
+Vector2 RectTransform::Size() const {
+    Stamp now = Now();
+    if (_sizeStamp == now) return _size;
+    if (Canvas* c = RootCanvasHere())
+        _size = c->canvasSize();
+    else
+        _size = Vector2::Scale(ParentSize(), _anchorMax - _anchorMin) + _sizeDelta;
+    _sizeStamp = now;
+    return _size;
 }
 
 Vector2 RectTransform::ParentSize() const {
     const RectTransform* p = ParentRectTransform();
-    return p ? p->rect().size() : Vector2{};
+    return p ? p->Size() : Vector2{};
 }
 
 Rect RectTransform::ParentRect() const {
@@ -108,11 +136,7 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::rect() const {
-    Vector2 size;
-    if (Canvas* c = RootCanvasHere())
-        size = c->canvasSize();
-    else
-        size = Vector2::Scale(ParentSize(), _anchorMax - _anchorMin) + _sizeDelta;
+    Vector2 size = Size();
     return {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
 }
 
@@ -139,6 +163,7 @@ void RectTransform::ApplySelf() {
         if (t.LocalScale() != scale) t.SetLocalScale(scale);
         if (t.Rotation() != Quaternion::identity()) t.SetRotation(Quaternion::identity());
         _applied = false;
+        Remember();
         return;
     }
     SyncFromTransform();
@@ -151,6 +176,12 @@ void RectTransform::ApplySelf() {
     if (current.x != local.x || current.y != local.y) t.SetLocalPosition({local.x, local.y, current.z});
     _applied = true;
     _appliedLocal = t.LocalPosition().xy();
+    Remember();
+}
+
+void RectTransform::Remember() {
+    _appliedStamp = Now();
+    _appliedVersion = transform().Version();
 }
 
 void RectTransform::ApplyLayout() {
@@ -158,6 +189,23 @@ void RectTransform::ApplyLayout() {
     ApplySelf();
     for (Transform* child : transform().Children())
         if (auto* rt = child->gameObject().GetComponent<RectTransform>()) rt->ApplyLayout();
+}
+
+void RectTransform::RefreshLayout() {
+    if (!IsCreated()) return;
+    // Sizes changed through setters were laid out there and then, down their own subtree.
+    Stamp now = Now();
+    now.sizes = _appliedStamp.sizes;
+    if (now != _appliedStamp || transform().Version() != _appliedVersion) ApplySelf();
+    if (_childrenShape != SceneShape::Version()) {
+        _childRects.clear();
+        for (Transform* child : transform().Children())
+            if (auto* rt = child->gameObject().GetComponent<RectTransform>()) _childRects.push_back(rt);
+        _childrenShape = SceneShape::Version();
+    }
+    // By index: a child's layout can change no shape, but stay safe if it ever does.
+    for (size_t i = 0; i < _childRects.size() && _childrenShape == SceneShape::Version(); ++i)
+        _childRects[i]->RefreshLayout();
 }
 
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {

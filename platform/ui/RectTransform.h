@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
@@ -60,11 +62,25 @@ public:
 
     // Writes the layout of this object and every RectTransform below it into their Transforms.
     void ApplyLayout();
+    // The same for the objects whose inputs changed since they were last laid out: the scene's
+    // shape, the screen, or their Transform moved by someone else.
+    void RefreshLayout();
+    // Every cached size is stale (a canvas's scaling changed).
+    static void InvalidateSizes() { ++_sizeVersion; }
 
     std::string TypeName() const override { return "RectTransform"; }
     void OnCreate() override;
 
 private:
+    // What cached layout facts were computed from.
+    struct Stamp {
+        uint64_t shape = 0, sizes = 0;
+        int screenWidth = 0, screenHeight = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp Now();
+
+    Vector2 Size() const;
     Vector2 ParentSize() const;
     Rect ParentRect() const;
     const RectTransform* ParentRectTransform() const;
@@ -72,6 +88,7 @@ private:
     // Folds direct moves of the Transform (tweens, SetPosition) into the anchored position.
     void SyncFromTransform() const;
     void ApplySelf();
+    void Remember();
 
     Vector2 _anchorMin{0.5f, 0.5f};
     Vector2 _anchorMax{0.5f, 0.5f};
@@ -80,6 +97,17 @@ private:
     Vector2 _sizeDelta{100.0f, 100.0f};
     mutable bool _applied = false;
     mutable Vector2 _appliedLocal;
+
+    static inline uint64_t _sizeVersion = 1;
+    mutable uint64_t _linksShape = 0;  // shape version of the two links below
+    mutable Canvas* _rootCanvasHere = nullptr;
+    mutable const RectTransform* _parentRect = nullptr;
+    uint64_t _childrenShape = 0;  // shape version of the list below
+    std::vector<RectTransform*> _childRects;
+    mutable Stamp _sizeStamp;
+    mutable Vector2 _size;
+    Stamp _appliedStamp;
+    uint64_t _appliedVersion = 0;  // the Transform's version after the last layout
 };
 
 }  // namespace platform

@@ -18,9 +18,13 @@ TextLayout Text::Build(float size) const {
 
 const TextLayout& Text::Layout() {
     Rect box = rectTransform().rect();
-    Key key{_text, _fontSize, _bestFitMin, _bestFitMax, _alignment, _richText, _wrap, _bold, _bestFit, _lineSpacing, box, color()};
-    if (_key && *_key == key) return _layout;
-    _key = key;
+    // Compared field by field so that an unchanged label costs no copy of its text.
+    if (_key && _key->text == _text && _key->fontSize == _fontSize && _key->min == _bestFitMin &&
+        _key->max == _bestFitMax && _key->alignment == _alignment && _key->rich == _richText && _key->wrap == _wrap &&
+        _key->bold == _bold && _key->bestFit == _bestFit && _key->lineSpacing == _lineSpacing && _key->box == box &&
+        _key->color == color())
+        return _layout;
+    _key = Key{_text, _fontSize, _bestFitMin, _bestFitMax, _alignment, _richText, _wrap, _bold, _bestFit, _lineSpacing, box, color()};
     if (!_bestFit) {
         _resolvedSize = _fontSize;
         _layout = Build(static_cast<float>(_fontSize));

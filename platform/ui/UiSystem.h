@@ -17,11 +17,17 @@ public:
     // graphics call it when created.
     static void Attach();
 
+    // Canvases of the current engine, from their creation to their destruction. Register is
+    // false when there is no engine.
+    static bool Register(Canvas* canvas);
+    static void Unregister(Canvas* canvas);
+
     // Canvases that sort on their own, in draw order: sorting order, then hierarchy order.
-    static std::vector<Canvas*> SortedCanvases();
+    static const std::vector<Canvas*>& SortedCanvases();
     // Every active and enabled graphic in draw order (later ones on top).
-    static std::vector<Graphic*> GraphicsInDrawOrder();
-    // Writes every canvas's layout into its objects' transforms (screen size changes included).
+    static const std::vector<Graphic*>& GraphicsInDrawOrder();
+    // Brings every canvas's layout in its objects' transforms up to date (screen size changes
+    // included); only what changed since the last time is laid out again.
     static void UpdateLayout();
     // Clears `list` and fills it with this frame's UI triangles in draw order.
     static void BuildDrawList(UiDrawList& list);

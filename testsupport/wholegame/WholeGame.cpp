@@ -22,6 +22,7 @@
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/navigation/CommonUiController.h"
 #include "kit/navigation/PanelManager.h"
+#include "kit/stats/PlayerStats.h"
 #include "platform/app/Application.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
@@ -53,9 +54,8 @@ WholeGame::~WholeGame() {
 
 void WholeGame::ResetProcessState() {
     // The player's stat table lives for the process; a new run starts from a fresh install's values.
-    auto fresh = Game::Scripts::Models::PlayerData::CreateDefaultStats();
-    auto& table = *Game::Scripts::Models::PlayerData::Stats();
-    for (size_t i = 0; i < fresh->Count(); ++i) table[fresh->EntryAt(i).first] = fresh->EntryAt(i).second;
+    Plugins::KorStats::PlayerStats::Reset();
+    Game::Scripts::Models::PlayerData::ResetStats();
     ZephyrGM::SetOffline(false);
     ZephyrGM::ZepGm::ResetForNewRun();
     ZephyrGM::ZepGmControllerBase::ResetStartupGate();

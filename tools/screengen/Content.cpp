@@ -239,6 +239,26 @@ void Icons(Writer& w) {
     }
 }
 
+// The padlock on locked canvases: a gold body with a shine and a dark keyhole under a steel
+// shackle, outlined so it reads on the grey plate.
+void Lock(Writer& w) {
+    Painter p(128, 128);
+    p.Fill(P::Ring(64, 74, 36, 22), Outline);
+    p.Fill(P::Minus(P::Ring(64, 74, 32, 26), P::Rect(0, 0, 128, 60)), Hex(0xC9CED8));
+    p.Fill(P::Rect(28, 60, 38, 76), Outline);
+    p.Fill(P::Rect(90, 60, 100, 76), Outline);
+    p.Fill(P::Rect(32, 60, 38, 74), Hex(0xC9CED8));
+    p.Fill(P::Rect(90, 60, 96, 74), Hex(0xC9CED8));
+    p.Fill(P::RoundRect(14, 6, 114, 76, 16), Outline);
+    p.FillWith(P::RoundRect(19, 11, 109, 71, 12), [](float, float y) {
+        return Color{1.0f, 0.72f + 0.12f * (y - 11) / 60, 0.2f + 0.1f * (y - 11) / 60, 1};
+    });
+    p.Fill(P::RoundRect(26, 56, 102, 64, 4), Color{1, 1, 1, 0.35f});
+    p.Fill(P::Circle(64, 44, 10), Outline);
+    p.Fill(P::Polygon({{58, 40}, {70, 40}, {74, 20}, {54, 20}}), Outline);
+    w.Save(p, "sprites/lock.png");
+}
+
 // Flags, 96 x 64 with rounded corners.
 using FlagDraw = std::function<void(Painter&, const P::Shape& clip)>;
 
@@ -413,6 +433,7 @@ bool WriteScreenContent(const std::string& outDir) {
     Hand(w);
     Emojis(w);
     Icons(w);
+    Lock(w);
     nlohmann::json flags = nlohmann::json::object();
     WriteFlags(w, flags);
     bool ok = w.ok;

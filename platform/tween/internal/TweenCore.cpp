@@ -53,9 +53,26 @@ void TweenCore::Advance(float delta) {
         _elapsedDelay = options.delay;
     }
     uint64_t epoch = _epoch;
-    GotoForward(Total() + dt, true);
+    if (!AdvanceWithinLoop(dt)) GotoForward(Total() + dt, true);
     if (Aborted(epoch)) return;
     if (_state == TweenState::Completed && options.autoKill) Kill(false);
+}
+
+bool TweenCore::AdvanceWithinLoop(double dt) {
+    // The common case of a playing tween: the move stays inside the loop being played. This is
+    // the one step GotoForward would take, with the same arithmetic, without its bookkeeping.
+    if (!_started || !_startNotified || _atLoopEnd || _duration <= 0.0 || !LinkAlive()) return false;
+    const double total = Total() + dt;
+    if (options.loops >= 0 && total > FullDuration()) return false;
+    const double target = std::max(total - _loop * _duration, _pos);
+    if (target >= _duration - kEpsilon) return false;
+    uint64_t epoch = _epoch;
+    bool fresh = _fresh;
+    _fresh = false;
+    _pos = target;
+    PlayCycle(target, target / _duration, fresh, true, true);
+    if (!Aborted(epoch)) Invoke(options.onUpdate);
+    return true;
 }
 
 bool TweenCore::GotoForward(double total, bool fire) {

@@ -138,6 +138,8 @@ protected:
 private:
     // Plays forward to `total` (time after the delay). Returns true when this move completed it.
     bool GotoForward(double total, bool fire);
+    // Plays forward by `dt` when that stays inside the current loop; false (nothing done) if not.
+    bool AdvanceWithinLoop(double dt);
     // Places the core at `total` without callbacks, in either direction.
     void SetTotalSilently(double total);
 

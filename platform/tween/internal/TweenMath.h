@@ -3,6 +3,8 @@
 // Internal: per-type arithmetic of value tweens.
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "platform/math/Color.h"
@@ -29,7 +31,12 @@ struct TweenMath<float> {
 template <>
 struct TweenMath<int> {
     static int Lerp(int a, int b, float t) {
-        return static_cast<int>(RoundHalfEven(static_cast<float>(a) + static_cast<float>(b - a) * t));
+        // The span in 64 bits and the result clamped: ends near the integer limits (a coin
+        // balance at its maximum) can neither overflow nor round past them.
+        const float v = RoundHalfEven(static_cast<float>(a) + static_cast<float>(static_cast<int64_t>(b) - a) * t);
+        if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
+        if (v < -2147483648.0f) return std::numeric_limits<int>::min();
+        return static_cast<int>(v);
     }
     static int Add(int a, int b) { return a + b; }
     static int Snap(int v) { return v; }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/gmdevserver/server/GmDevServer.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace gmdev::testing {
 
@@ -68,9 +69,6 @@ protected:
     void SetUp() override {
         static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         ASSERT_TRUE(curlReady);
-        char pattern[] = "/tmp/gm-dev-server-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = pattern;
         _options.port = 0;
         _options.dataDir = _dir / "data";
         _options.requestLog = _dir / "requests.jsonl";
@@ -81,7 +79,6 @@ protected:
 
     void TearDown() override {
         _server.reset();
-        fs::remove_all(_dir);
     }
 
     // Lets a fixture change the options before the first start.
@@ -135,7 +132,8 @@ protected:
         return lines;
     }
 
-    fs::path _dir;
+    testsupport::TempDir _tempDir{"gmdevserver"};
+    fs::path _dir = _tempDir.Path();
     GmDevServerOptions _options;
     std::unique_ptr<GmDevServer> _server;
 };

@@ -193,3 +193,20 @@ TEST(PlayerData, PropertiesUseTheirKeysAndTypes) {
     EXPECT_EQ(Prefs::GetInt("FirstLevelCompleted"), 1);
     Prefs::Close();
 }
+
+TEST(PlayerData, BeforeTheStoreIsInitialisedTheRegisteredDefaultsAnswer) {
+    int status = RunLaunch([] {
+        PlayerStats::Reset();
+        PlayerData::ResetStats();
+        auto& player = PlayerData::Instance();
+        bool ok = player.CurrencyAmount() == 0 && player.PlayerLevel() == 1 && !player.FirstLevelCompleted() &&
+                  player.Vibration() && player.LeaderboardLeagueIndex() == -1 && player.InkAmount() == 350.0f &&
+                  player.InkUpgradeLevel() == 1 && player.IncomeUpgradeLevel() == 1 &&
+                  player.LeaderboardPosition() == 1;
+        player.SetPlayerLevel(0);  // clamped like any write, and not persisted
+        ok = ok && player.PlayerLevel() == 1 && !Prefs::IsOpen();
+        _exit(ok ? 0 : 1);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -20,6 +20,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/UiSystem.h"
+#include "testsupport/gamerun/GameRunState.h"
 #include "testsupport/tempdir/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +32,8 @@ namespace {
 TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
     const testsupport::TempDir tempDir("debugshot");
     const fs::path& dir = tempDir.Path();
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    platform::Application::Reset();
     platform::Screen::Reset();
-    platform::Prefs::Open((dir / "data").string());
+    scenetest::BeginGameRun(dir / "data");
     ZephyrGM::SetOffline(true);
     {
         platform::Engine engine;
@@ -77,11 +75,7 @@ TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
         EXPECT_TRUE(renderer.CaptureScreenshot((shots / "debug-panel-over-game.png").string()));
         platform::DebugOptionsRegistry::Clear();
     }
-    ZephyrGM::SetOffline(false);
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    platform::Application::Reset();
-    platform::Prefs::Close();
+    scenetest::EndGameRun();
 }
 
 }  // namespace

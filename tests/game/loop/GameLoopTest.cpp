@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
@@ -37,7 +39,9 @@ protected:
 };
 
 TEST(LevelIndex, WrapsAroundTheLevelList) {
-    const std::pair<int, int> cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 0}, {7, 0}};
+    const std::pair<int, int> cases[] = {{1, 0},  {2, 1},  {3, 2},  {4, 0}, {7, 0}, {0, 2}, {-5, 0},
+                                         {-6, 2}, {std::numeric_limits<int>::max(), 0},
+                                         {std::numeric_limits<int>::min(), 0}};
     for (auto [level, index] : cases) EXPECT_EQ(InGameController::LevelIndexFor(level, 3), index) << "player level " << level;
 }
 
@@ -109,6 +113,7 @@ TEST_F(GameLoop, AWinLoadsTheNextLevelAndALossReplaysIt) {
 
     FinishWith(Player());  // won: next level, no second report
     EXPECT_EQ(PlayerData::Instance().PlayerLevel(), 2);
+    EXPECT_EQ(platform::Prefs::GetInt("PlayerLevel"), 2);  // stored at the level's end
     EXPECT_EQ(firstLevelReports, 1);
     EXPECT_EQ(Level()->gameObject().Name(), "Level_Harbor");
 
@@ -117,6 +122,8 @@ TEST_F(GameLoop, AWinLoadsTheNextLevelAndALossReplaysIt) {
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[0]["success"], false);
     EXPECT_EQ(ended[1]["success"], true);
+    EXPECT_EQ(ended[1]["playerLevel"], 2);
+    EXPECT_EQ(ended[1]["saved"], true);
     auto loaded = Events("LevelLoaded");
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_EQ(loaded[2]["index"], 1);

@@ -3,6 +3,7 @@
 #include "game/painting/CameraController.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
 #include "platform/core/Log.h"
+#include "platform/render/CameraBrain.h"
 #include "platform/render/VirtualCamera.h"
 
 namespace painting_test {
@@ -204,6 +205,28 @@ TEST_F(CameraTest, ChangingTheCameraTwiceRunsOnlyTheSecondCallback) {
     Frames(120);
     EXPECT_TRUE(cameras->_paintableCameras.At(BodyPartType::None)->Enabled());
     for (BodyPartType b : BodyParts) EXPECT_FALSE(cameras->_paintableCameras.At(b)->Enabled());
+}
+
+// The reveal is shot from in front of the runner; the countdown cuts to behind it, looking down
+// the track, without swinging through the runner on the way.
+TEST_F(CameraTest, TheRevealFacesTheRunnerAndTheCountdownCutsBehindIt) {
+    level->CompleteCurrentGamePhase();  // Painting
+    Frames(3);
+    auto* brain = platform::CameraBrain::Main();
+    ASSERT_TRUE(brain);
+    level->CompleteGamePhase(GamePhaseType::Painting);  // to PreparingToRun
+    Frames(120);
+    const platform::Vector3 runner = player->transform().Position();
+    const platform::Transform& eye = brain->transform();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), scene.cameras.Get()->_playerPreparingToRunCamera.Get());
+    EXPECT_GT(eye.Position().z, runner.z + 3);
+    EXPECT_LT(eye.Forward().z, -0.5f);
+
+    level->CompleteGamePhase(GamePhaseType::PreparingToRun);  // to CountDown
+    Frames(1);
+    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_LT(eye.Position().z, runner.z - 3);
+    EXPECT_GT(eye.Forward().z, 0.5f);
 }
 
 }  // namespace painting_test

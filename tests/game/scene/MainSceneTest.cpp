@@ -33,6 +33,7 @@
 #include "platform/net/WebClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
+#include "testsupport/gamerun/GameRunState.h"
 #include "testsupport/tempdir/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -44,10 +45,7 @@ namespace {
 class MainSceneRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        platform::Application::Reset();
-        platform::Prefs::Open((_dir / "data").string());
+        scenetest::BeginGameRun(_dir / "data");
         _engine = std::make_unique<platform::Engine>();
         _trace = (_dir / "t.jsonl").string();
         game::Trace::Open(_trace);
@@ -56,11 +54,7 @@ protected:
     void TearDown() override {
         game::Trace::Close();
         _engine.reset();
-        ZephyrGM::SetOffline(false);
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        platform::Application::Reset();
-        platform::Prefs::Close();
+        scenetest::EndGameRun();
     }
 
     // Frames of 1/60 s; a short sleep while requests are in flight lets the server answer.

@@ -6,6 +6,7 @@
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/LeaderboardTableElement.h"
 #include "game/screens/ScreenAssets.h"
+#include "platform/ui/RectMask.h"
 
 using CpiTemplate::ZephyrFakeLeaderboard::CountryFlagsContainer;
 using CpiTemplate::ZephyrFakeLeaderboard::LeaderboardCompetitorsFrame;
@@ -146,6 +147,37 @@ TEST_F(LeaderboardTest, RowsScrollAndWrapOntoTheSlotsOfTheirNewRanks) {
     for (int j = 0; j < 5; ++j)
         EXPECT_FLOAT_EQ(Frame()._competitorElements[static_cast<size_t>(j)].Get()->_selfRectTransform.Get()->anchoredPosition().y,
                         LeaderboardCompetitorsFrame::OneUnitMovementAmount * static_cast<float>(2 - j));
+}
+
+}  // namespace
+
+namespace {
+
+// While the rows scroll, every moving row is cut by the row window (a row half out of it draws
+// only its inside half); the player's row, lifted over the others, is drawn whole.
+TEST_F(LeaderboardTest, ScrollingRowsAreCutByTheirWindowAndThePlayersRowIsNot) {
+    Frame().UpdateProgress(20, 1.0f, 7);
+    Frame().ReorderCompetitors();
+    engine().RunFor(0.5f + 0.5f, 1 / 60.0f);  // halfway through the scroll
+    auto* window = Frame().gameObject().GetComponent<platform::RectMask>();
+    ASSERT_TRUE(window);
+    const platform::Rect clip = platform::RectTransform::Of(window->gameObject()).ScreenRect();
+    int moving = 0;
+    for (auto& ref : Frame()._competitorElements) {
+        auto* row = ref.Get();
+        auto* background = row->_background.Get();
+        if (row == Frame().PlayerElement()) {
+            EXPECT_FALSE(background->maskable());
+            continue;
+        }
+        ASSERT_TRUE(row->IsMoving());
+        ++moving;
+        EXPECT_TRUE(background->maskable()) << row->gameObject().Name();
+        EXPECT_EQ(platform::RectMask::ClipFor(background->gameObject()), clip);
+    }
+    EXPECT_EQ(moving, 4);
+    engine().RunFor(1.0f, 1 / 60.0f);
+    EXPECT_TRUE(Frame().PlayerElement()->_background.Get()->maskable());  // back in line
 }
 
 }  // namespace

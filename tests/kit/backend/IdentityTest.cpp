@@ -77,7 +77,7 @@ TEST_F(ConfigTest, BritishLongDatesRoundTrip) {
 
 TEST_F(ConfigTest, ZeroAdvertisingIdIsNoId) {
     int raised = 0;
-    ZepGmConfig::AdvertisingIdReceived().Subscribe([&] { ++raised; });
+    platform::ScopedConnection connection = ZepGmConfig::AdvertisingIdReceived().Subscribe([&] { ++raised; });
     platform::Application::SetAdvertisingId(std::string(ZepGmConfig::ZeroAdvertisingId));
     ZepGmConfig zero(1, "s");
     EXPECT_TRUE(zero.IsAdvertisingIdReceived());

@@ -149,6 +149,22 @@ TEST_F(ProgressTest, StatusTwoIsSentAsLostButAdvancesTheCounter) {
     EXPECT_EQ(platform::Prefs::GetInt("gmProgressLevel"), 6);
 }
 
+TEST_F(ProgressTest, ACounterWriteRolledBackWithTheLevelEndIsMadeGoodByTheNextAdvance) {
+    SkipGameStart();
+    StartWithDevServer();
+    Progress().StartProgress();
+    {
+        platform::Prefs::Transaction dropped;  // the level end's save failed
+        Progress().StopProgress(1);
+    }
+    EXPECT_EQ(platform::Prefs::GetInt("gmProgressLevel", 1), 1);
+    EXPECT_EQ(Progress().Level(), 2);
+    Progress().StartProgress();
+    EXPECT_TRUE(Progress().RunningSteps().ContainsKey("L002"));
+    Progress().StopProgress(1);
+    EXPECT_EQ(platform::Prefs::GetInt("gmProgressLevel"), 3);
+}
+
 TEST_F(ProgressTest, WrongArgumentsChangeNothing) {
     SkipGameStart();
     StartWithDevServer();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <limits>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
 #include "platform/time/Time.h"
+#include "testsupport/disk/FullDisk.h"
 #include "testsupport/tempdir/TempDir.h"
 
 using namespace Korvald::Plugins::KorStats::Models;
@@ -90,7 +93,7 @@ TEST_F(PlayerStatsTest, SecondLaunchLoadsStoredValuesIntoFreshRecords) {
     PlayerStats::Set<DateTime>("Seen", kDay + TickDuration{123});
     PlayerStats::Set("Name", "Ada");
     PlayerStats::SaveDirtyStats();
-    Prefs::SetInt("Level", 0);  // out of range: loaded as is
+    Prefs::SetInt("Level", 7);
 
     Relaunch();
     auto table = MakeTable();
@@ -105,7 +108,7 @@ TEST_F(PlayerStatsTest, SecondLaunchLoadsStoredValuesIntoFreshRecords) {
     EXPECT_EQ(PlayerStats::Get<int64_t>("Big"), 9'000'000'000'000);
     EXPECT_EQ(PlayerStats::Get<DateTime>("Seen"), kDay + TickDuration{123});
     EXPECT_EQ(PlayerStats::Get<std::string>("Name"), "Ada");
-    EXPECT_EQ(PlayerStats::Get<int32_t>("Level"), 0);
+    EXPECT_EQ(PlayerStats::Get<int32_t>("Level"), 7);
     for (auto& [key, stat] : *table) EXPECT_FALSE(stat->IsDirty()) << key;
     auto& level = dynamic_cast<IntStat&>(*table->At("Level"));
     EXPECT_EQ(level.Min, 1);
@@ -203,4 +206,127 @@ TEST_F(PlayerStatsTest, DebugLinesStayBelowTheStoresThreshold) {
     PlayerStats::SaveDirtyStats();
     ZephyrLog::ZepLog::IsDebugModeOn = false;
     EXPECT_TRUE(logs.Lines().empty());
+}
+
+namespace {
+
+// Writes a raw SQL literal under key with the store's type code, behind the store's back.
+void StoreRaw(const std::string& dataDir, const std::string& key, int type, const std::string& literal) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open((dataDir + "/" + Prefs::FileName).c_str(), &db));
+    const std::string sql = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES('" + key + "', " +
+                            std::to_string(type) + ", " + literal + ")";
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+constexpr int IntType = 0, FloatType = 1, StringType = 2;
+
+}  // namespace
+
+TEST_F(PlayerStatsTest, StoredValuesARecordCannotHoldGiveWayToItsDefaultOrNearestBound) {
+    struct Case {
+        const char* key;
+        int type;
+        std::string literal;
+        std::string warning;  // after the key
+    };
+    const std::vector<Case> cases = {
+        {"Level", IntType, "0", "holds 0, outside 1..100; using 1"},
+        {"Level", IntType, "-5", "holds -5, outside 1..100; using 1"},
+        {"Level", IntType, "2147483648", "holds 2147483648, outside 1..100; using 100"},
+        {"Level", IntType, "'abc'", "holds text \"abc\", not an integer; using 1"},
+        {"Level", IntType, "NULL", "holds NULL, not an integer; using 1"},
+        {"Level", IntType, "x'00ff'", "holds a blob of 2 bytes, not an integer; using 1"},
+        {"Level", IntType, "2.5", "holds 2.5, not an integer; using 1"},
+        {"Level", StringType, "'3'", "holds text \"3\", not an integer; using 1"},
+        {"Ink", FloatType, "'lots'", "holds text \"lots\", not a number; using 350"},
+        {"Ink", FloatType, "NULL", "holds NULL, not a number; using 350"},
+        {"Ink", FloatType, "1e999", "holds inf, not a finite number; using 350"},
+        {"Ink", FloatType, "100.0", "holds 100, outside 350..3.4028235e+38; using 350"},
+        {"Ink", FloatType, "1e300", "holds 1e+300, outside 350..3.4028235e+38; using 3.4028235e+38"},
+        {"Sound", IntType, "7", "holds 7, not a boolean (0 or 1); using True"},
+        {"Big", StringType, "'many'", "holds text \"many\", not a 64-bit integer; using 0"},
+        {"Big", StringType, "'-3'", "holds text \"-3\", outside 0..9223372036854775807; using 0"},
+        {"Seen", StringType, "'soon'", "holds text \"soon\", not a date; using 09/28/2022 22:13:20"},
+        {"Name", StringType, "NULL", "holds NULL, not a text; using anon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.literal);
+        Prefs::DeleteAll();
+        StoreRaw(dir.Path(), c.key, c.type, c.literal);
+        Relaunch();
+        platform::LogCapture logs;
+        auto table = MakeTable();
+        PlayerStats::Initialize(table);
+        const std::string expected = std::string("PlayerStats: \"") + c.key + "\" " + c.warning;
+        EXPECT_EQ(logs.Texts(platform::LogChannel::Warning), std::vector<std::string>{expected});
+
+        // The sane value is written back at once, and the next launch warns no more.
+        EXPECT_FALSE(table->At(c.key)->IsDirty());
+        Relaunch();
+        logs.Clear();
+        auto again = MakeTable();
+        PlayerStats::Initialize(again);
+        EXPECT_TRUE(logs.Texts(platform::LogChannel::Warning).empty());
+        EXPECT_EQ(again->At(c.key)->GetStatType(), table->At(c.key)->GetStatType());
+    }
+    Relaunch();
+    StoreRaw(dir.Path(), "Ink", FloatType, "1e300");
+    PlayerStats::Initialize(MakeTable());
+    EXPECT_EQ(PlayerStats::Get<float>("Ink"), std::numeric_limits<float>::max());
+}
+
+TEST_F(PlayerStatsTest, TheLevelEndWritesLandWithTheStatsOrNotAtAll) {
+    PlayerStats::Initialize(MakeTable());
+    engine->RunFrame(0.1f);
+    PlayerStats::Set<int32_t>("Level", 2);
+    EXPECT_TRUE(PlayerStats::SaveDirtyStats([] { Prefs::SetInt("counter", 2); }));
+    EXPECT_EQ(Prefs::GetInt("Level"), 2);
+    EXPECT_EQ(Prefs::GetInt("counter"), 2);
+
+    // Inside a caller's scope that is then dropped: nothing lands and the record stays dirty.
+    PlayerStats::Set<int32_t>("Level", 3);
+    {
+        Prefs::Transaction outer;
+        EXPECT_TRUE(PlayerStats::SaveDirtyStats([] { Prefs::SetInt("counter", 3); }));
+    }
+    EXPECT_EQ(Prefs::GetInt("Level"), 2);
+    EXPECT_EQ(Prefs::GetInt("counter"), 2);
+    EXPECT_TRUE(PlayerStats::Table()->At("Level")->IsDirty());
+}
+
+TEST_F(PlayerStatsTest, WhileSavingFailsTheStoreSaysSoAndTriesAgainUntilItWorks) {
+    testsupport::FullDisk disk;
+    Relaunch();
+    Prefs::Close();
+    Prefs::Open(dir.Path());  // reopened on the disk that can fill up
+    PlayerStats::Initialize(MakeTable());
+    engine->RunFrame(0.1f);
+    std::vector<bool> changes;
+    platform::ScopedConnection c = PlayerStats::SaveFailingChanged.Subscribe([&](bool f) { changes.push_back(f); });
+
+    disk.SetFull(true);
+    PlayerStats::Set<int32_t>("Coins", 40);
+    PlayerStats::Set<int32_t>("Level", 4);
+    {
+        platform::LogCapture logs;
+        EXPECT_FALSE(PlayerStats::SaveDirtyStats([] { Prefs::SetInt("counter", 4); }));
+        EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, "database or disk is full"));
+        EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, "PlayerStats: progress can't be saved"));
+        engine->RunFor(5.0f, 0.1f);  // attempts every two seconds, reported once
+        EXPECT_EQ(logs.Count("PlayerStats: progress can't be saved"), 1u);
+    }
+    EXPECT_TRUE(PlayerStats::IsSaveFailing());
+    EXPECT_TRUE(PlayerStats::Table()->At("Coins")->IsDirty());
+    EXPECT_EQ(changes, std::vector<bool>{true});
+
+    disk.SetFull(false);
+    engine->RunFor(2.1f, 0.1f);  // the next attempt, well before the regular pass
+    EXPECT_FALSE(PlayerStats::IsSaveFailing());
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Prefs::GetInt("Coins"), 40);
+    EXPECT_EQ(Prefs::GetInt("Level"), 4);
+    EXPECT_FALSE(Prefs::HasKey("counter"));  // the caller's writes went with the failed attempt
+    Prefs::Close();
 }

@@ -51,6 +51,10 @@ TEST(StatKinds, FloatStatClampsToItsMinimumAndIgnoresTinyDifferences) {
     EXPECT_EQ(changes.count, 2);
     EXPECT_FALSE(ink.Set<float>(std::numeric_limits<float>::quiet_NaN()));
     EXPECT_EQ(ink.Get<float>(), 350.0f);
+    // A record built holding NaN takes the next number.
+    FloatStat lost(350.0f, 1000.0f, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(lost.Set<float>(400.0f));
+    EXPECT_EQ(lost.Get<float>(), 400.0f);
 }
 
 TEST(StatKinds, OtherKindsChangeOnlyOnDifferentValues) {

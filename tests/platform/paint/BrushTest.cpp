@@ -42,3 +42,59 @@ TEST(Brush, StampOutsideTheTextureIsClippedAndHalfAlphaBlends) {
     EXPECT_NEAR(c.r, 128, 2);
     EXPECT_NEAR(c.b, 127, 2);
 }
+
+namespace {
+// The brush by definition: every pixel of the texture tested against the segment, blended in
+// floating point. The real one visits only the swept band and blends by table.
+void ReferenceLine(Texture2D& t, Vector2 from, Vector2 to, const Brush& brush) {
+    const float r = std::max(brush.radius, 0.5f);
+    const Vector2 d = to - from;
+    const float len2 = d.x * d.x + d.y * d.y;
+    for (int y = 0; y < t.height(); ++y)
+        for (int x = 0; x < t.width(); ++x) {
+            const Vector2 p{x + 0.5f, y + 0.5f};
+            float s = len2 > 0 ? ((p.x - from.x) * d.x + (p.y - from.y) * d.y) / len2 : 0.0f;
+            s = std::clamp(s, 0.0f, 1.0f);
+            const float cx = from.x + d.x * s - p.x, cy = from.y + d.y * s - p.y;
+            if (cx * cx + cy * cy > r * r) continue;
+            Color32 dst = t.GetPixel32(x, y), src = brush.color;
+            if (src.a == 0) continue;
+            if (src.a == 255 || dst.a == 0) {
+                t.SetPixel32(x, y, src);
+                continue;
+            }
+            const float sa = src.a / 255.0f, da = dst.a / 255.0f, oa = sa + da * (1 - sa);
+            auto mix = [&](uint8_t sc, uint8_t dc) {
+                return static_cast<uint8_t>(std::lround((sc * sa + dc * da * (1 - sa)) / oa));
+            };
+            t.SetPixel32(x, y, {mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b),
+                                static_cast<uint8_t>(std::lround(oa * 255))});
+        }
+}
+}  // namespace
+
+TEST(Brush, StrokesPaintExactlyThePixelsAndColoursOfTheDefinition) {
+    struct Stroke {
+        Vector2 from, to;
+        float radius;
+        Color32 color;
+    };
+    // Overlapping strokes of several alphas over a half-transparent start: every kind of blend.
+    const std::vector<Stroke> strokes = {
+        {{10.3f, 12.7f}, {50.1f, 40.9f}, 6.0f, {200, 30, 40, 255}},
+        {{60.0f, 5.0f}, {5.0f, 60.0f}, 4.5f, {20, 220, 90, 128}},
+        {{30.0f, 30.0f}, {30.0f, 30.0f}, 9.0f, {10, 10, 250, 77}},
+        {{-8.0f, 32.5f}, {72.0f, 32.5f}, 2.2f, {255, 255, 0, 200}},
+        {{32.5f, -8.0f}, {32.5f, 72.0f}, 0.3f, {0, 0, 0, 1}},
+        {{5.5f, 58.0f}, {58.0f, 57.2f}, 3.0f, {90, 60, 30, 128}},
+        {{40.0f, 20.0f}, {41.0f, 50.0f}, 7.5f, {100, 0, 100, 0}},
+    };
+    Texture2D actual(64, 64, {40, 80, 120, 0}), expected(64, 64, {40, 80, 120, 0});
+    for (int y = 0; y < 64; y += 2)
+        for (int x = 0; x < 64; ++x) actual.SetPixel32(x, y, {90, 90, 90, 140}), expected.SetPixel32(x, y, {90, 90, 90, 140});
+    for (const Stroke& s : strokes) {
+        BrushStamp::Line(actual, s.from, s.to, Brush{s.radius, s.color});
+        ReferenceLine(expected, s.from, s.to, Brush{s.radius, s.color});
+        ASSERT_EQ(actual.GetPixels32(), expected.GetPixels32()) << "after the stroke from " << s.from.x << "," << s.from.y;
+    }
+}

@@ -1,6 +1,9 @@
 #include "PhysicsFixture.h"
 
 #include <cmath>
+#include <vector>
+
+#include "platform/physics/internal/PhysicsWorld.h"
 
 namespace platform::testing {
 
@@ -140,6 +143,62 @@ TEST_F(RaycastTest, CollidersFollowMovedRotatedAndReparentedObjects) {
     hit = Physics::Raycast({-15, 0, -40}, {0, 0, 1}, 100.0f);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->point.z, -20.0f - 1.0f, 1e-2f);
+}
+
+
+// Rays against static boxes take an exact slab test instead of Bullet's convex cast (which can be
+// centimetres short at slanted angles). Over a table of rays (crossing, slanted, parallel, from
+// inside, missing, cut short) a hit must lie on the box's face with that face's normal, just
+// outside before it and inside after it, and hits and misses must agree with Bullet.
+TEST_F(RaycastTest, StaticBoxRaysHitTheExactFaceAndAgreeWithBullet) {
+    const Vector3 center{1, 0.5f, 2}, size{3, 1.5f, 2}, euler{10, 35, 0};
+    auto& turned = Box("Turned", center, size, "Default", euler);
+    Box("Level", {-4, 0, 0}, {1, 4, 6});
+    Step();
+    const Quaternion q = Quaternion::Euler(euler);
+    auto local = [&](Vector3 p) { return Quaternion::Inverse(q) * (p - center); };
+    auto inside = [&](Vector3 p) {
+        Vector3 l = local(p);
+        return std::abs(l.x) < size.x / 2 && std::abs(l.y) < size.y / 2 && std::abs(l.z) < size.z / 2;
+    };
+    btCollisionWorld& world = PhysicsWorld::Current().Bullet();
+    struct Ray {
+        Vector3 origin, direction;
+        float distance;
+    };
+    std::vector<Ray> rays = {
+        {{-10, 0.5f, 2}, {1, 0, 0}, 30},    {{10, 0.6f, 2.2f}, {-1, 0, 0.1f}, 30}, {{1, 0.5f, -10}, {0, 0, 1}, 30},
+        {{1, 0.5f, 2}, {1, 0, 0}, 10},      {{-10, 5, 0}, {1, 0, 0}, 30},          {{-10, 0, 0}, {1, 0, 0}, 5},
+        {{-4, 0, -10}, {0, 0, 1}, 30},      {{-3.5f, 0, -10}, {0, 0, 1}, 30},      {{-6, 1, 4}, {1, -0.2f, -0.3f}, 30},
+        {{5, 0.5f, 8}, {-0.6f, 0, -1}, 20}, {{-10, 1.9f, 0}, {1, 0, 0}, 30},       {{-10, 0.5f, 2}, {1, 0.05f, 0}, 3},
+    };
+    for (float a = 0; a < 360; a += 22.5f) {
+        float r = a * Mathf::Deg2Rad;
+        rays.push_back({center + Vector3{8 * std::cos(r), -0.1f, 8 * std::sin(r)}, {-std::cos(r), 0.01f, -std::sin(r)}, 12});
+    }
+    int turnedHits = 0;
+    for (const Ray& ray : rays) {
+        auto hit = Physics::Raycast(ray.origin, ray.direction, ray.distance);
+        Vector3 dir = ray.direction.normalized();
+        btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
+        btVector3 to = from + btVector3(dir.x, dir.y, dir.z) * ray.distance;
+        btCollisionWorld::ClosestRayResultCallback bullet(from, to);
+        world.rayTest(from, to, bullet);
+        ASSERT_EQ(hit.has_value(), bullet.hasHit()) << ray.origin << " " << ray.direction;
+        if (!hit) continue;
+        EXPECT_EQ(hit->collider, static_cast<Collider*>(bullet.m_collisionObject->getUserPointer())) << ray.origin;
+        EXPECT_NEAR(hit->distance, bullet.m_closestHitFraction * ray.distance, 0.05f) << ray.origin;
+        if (hit->collider != &turned || inside(ray.origin)) continue;
+        ++turnedHits;
+        EXPECT_FALSE(inside(ray.origin + dir * (hit->distance - 1e-3f))) << ray.origin << " " << ray.direction;
+        EXPECT_TRUE(inside(ray.origin + dir * (hit->distance + 1e-3f))) << ray.origin << " " << ray.direction;
+        Vector3 n = Quaternion::Inverse(q) * hit->normal, l = local(hit->point);
+        EXPECT_NEAR(std::abs(n.x) + std::abs(n.y) + std::abs(n.z), 1.0f, 1e-4f) << ray.origin;  // a face's
+        EXPECT_NEAR(Vector3::Dot(n, l), std::abs(n.x) * size.x / 2 + std::abs(n.y) * size.y / 2 + std::abs(n.z) * size.z / 2,
+                    1e-3f)
+            << ray.origin;
+    }
+    EXPECT_GE(turnedHits, 16);
 }
 
 }  // namespace platform::testing

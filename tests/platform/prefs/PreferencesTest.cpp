@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
 #include "platform/core/Log.h"
+#include "testsupport/disk/FullDisk.h"
 #include "testsupport/tempdir/TempDir.h"
 
 using platform::Preferences;
@@ -305,4 +307,96 @@ TEST_F(PreferencesTest, AKillInsideATransactionLeavesTheStoreAsBeforeIt) {
     EXPECT_EQ(4, prefs.GetInt("level"));
     EXPECT_EQ(100, prefs.GetInt("coins"));
     EXPECT_FALSE(prefs.HasKey("filler0"));
+}
+
+TEST_F(PreferencesTest, TheWriteAheadLogStaysSmallOverManyCommits) {
+    Preferences prefs = Preferences::Open(path);
+    const std::string value(200, 'v');
+    uintmax_t largest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(prefs.SetString("key" + std::to_string(i % 300), value + std::to_string(i)));
+        if (i % 100 == 99) largest = std::max(largest, std::filesystem::file_size(path + "-wal"));
+    }
+    // The limit, plus the pages of commits since the last checkpoint.
+    EXPECT_LE(largest, 512u * 1024u);
+    EXPECT_EQ(prefs.GetString("key7", ""), value + "2707");
+}
+
+namespace {
+
+// Writes a raw SQL value (a literal) under key with the given type code, behind the store's back.
+void StoreRaw(const std::string& path, const std::string& key, int type, const std::string& literal) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+    const std::string sql = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES('" + key + "', " +
+                            std::to_string(type) + ", " + literal + ")";
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+TEST_F(PreferencesTest, ReadShowsExactlyWhatTheFileHolds) {
+    Preferences::Open(path).SetInt("made", 1);  // creates the table
+    using Kind = Preferences::StoredValue::Kind;
+    struct Case {
+        std::string literal;
+        int type;
+        Kind kind;
+        std::string described;
+    };
+    const std::vector<Case> cases = {
+        {"2147483648", 0, Kind::Integer, "2147483648"},
+        {"-5", 0, Kind::Integer, "-5"},
+        {"1.5", 1, Kind::Real, "1.5"},
+        {"'abc'", 0, Kind::Text, "text \"abc\""},
+        {"NULL", 1, Kind::Null, "NULL"},
+        {"x'0102ff'", 0, Kind::Blob, "a blob of 3 bytes"},
+        {"'" + std::string(50, 'y') + "'", 2, Kind::Text, "text \"" + std::string(40, 'y') + "...\""},
+        {"3", 9, Kind::Integer, "3"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) StoreRaw(path, "k" + std::to_string(i), cases[i].type, cases[i].literal);
+
+    Preferences prefs = Preferences::Open(path);
+    EXPECT_FALSE(prefs.Read("absent").has_value());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].literal);
+        auto stored = prefs.Read("k" + std::to_string(i));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(cases[i].kind, stored->kind);
+        EXPECT_EQ(cases[i].described, stored->Describe());
+        if (cases[i].type <= 2)
+            EXPECT_EQ(static_cast<Preferences::ValueType>(cases[i].type), stored->type);
+        else
+            EXPECT_FALSE(stored->type.has_value());
+    }
+    EXPECT_EQ(2147483648, prefs.Read("k0")->integer);
+    EXPECT_EQ(std::string("\x01\x02\xff"), prefs.Read("k5")->bytes);
+}
+
+TEST_F(PreferencesTest, AFullDiskIsReportedInSqlitesOwnWords) {
+    testsupport::FullDisk disk;
+    {
+        Preferences prefs = Preferences::Open(path);
+        ASSERT_TRUE(prefs.SetInt("level", 3));
+        disk.SetFull(true);
+        platform::LogCapture logs;
+        EXPECT_FALSE(prefs.SetInt("level", 4));
+        EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, "database or disk is full"));
+        EXPECT_EQ(3, prefs.GetInt("level"));
+        disk.SetFull(false);
+        EXPECT_TRUE(prefs.SetInt("level", 5));
+    }
+    // Opening a store on a full disk: the check cannot build its index.
+    disk.SetFull(true);
+    try {
+        Preferences::Open(path);
+        ADD_FAILURE() << "opened a store on a full disk";
+    } catch (const PreferencesError& error) {
+        const std::string what = error.what();
+        EXPECT_NE(std::string::npos, what.find("cannot be opened: database or disk is full")) << what;
+        EXPECT_EQ(std::string::npos, what.find("disk I/O error")) << what;
+    }
+    disk.SetFull(false);
+    EXPECT_EQ(5, Preferences::Open(path).GetInt("level"));
 }

@@ -129,6 +129,23 @@ TEST_F(CameraBrainTest, BlendsRunOnGameTimeUnlessTold) {
     Time::SetTimeScale(1);
 }
 
+TEST_F(CameraBrainTest, CustomBlendsPickTheBlendForAChangeByCameraNames) {
+    brain->customBlends = {{"A", "B", {BlendStyle::Cut, 0}}, {"", "C", {BlendStyle::Linear, 2.0f}}};
+    auto& a = MakeVcam("A", {0, 0, 0}, 10);
+    engine.RunFrame(1 / 60.f);
+    auto& b = MakeVcam("B", {10, 0, 0}, 20);
+    engine.RunFrame(0.25f);
+    EXPECT_FALSE(brain->IsBlending());  // A to B cuts
+    EXPECT_NEAR(CamPos().x, 10.0f, 1e-4f);
+
+    MakeVcam("C", {20, 0, 0}, 30);
+    engine.RunFrame(0.25f);
+    EXPECT_TRUE(brain->IsBlending());  // anything to C: linear over 2 s
+    EXPECT_FLOAT_EQ(brain->BlendDuration(), 2.0f);
+
+    EXPECT_EQ(brain->BlendFor(&b, a).time, brain->defaultBlend.time);  // no rule: the default
+}
+
 TEST(CameraBlendDefinition, WeightsPerStyle) {
     struct Case {
         BlendStyle style;

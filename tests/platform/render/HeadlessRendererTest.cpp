@@ -35,10 +35,16 @@ protected:
         go.transform().SetPosition(pos);
         return go.AddComponent<MeshRenderer>(PrimitiveType::Box, std::make_shared<Material>(c, name));
     }
+    // The list a device would be handed for this frame.
+    static FrameDrawList Built() {
+        FrameDrawList f;
+        BuildFrameDrawList(Camera::main(), Screen::width(), Screen::height(), f);
+        return f;
+    }
     Engine engine;
 };
 
-TEST_F(HeadlessRendererTest, EverythingRunsAndNothingTouchesSdlVideoOrGl) {
+TEST_F(HeadlessRendererTest, EverythingRunsButNoListIsBuiltAndNothingTouchesSdlVideoOrGl) {
     int created = RenderDevice::CreatedCount();
     Window window({RenderMode::Headless, 720, 1280});
     Renderer renderer(&window);
@@ -54,13 +60,18 @@ TEST_F(HeadlessRendererTest, EverythingRunsAndNothingTouchesSdlVideoOrGl) {
     UiDrawList ui;
     ui.AddQuad(nullptr, std::nullopt, {0, 0, 10, 10}, {0, 0, 1, 1}, {255, 255, 255, 255});
     renderer.SetUiDrawList(&ui);
+    int layouts = 0;
+    renderer.SetUiLayout([&] { ++layouts; });
     engine.RunFor(0.1f, 1 / 60.f);
 
     EXPECT_EQ(renderer.FramesRendered(), 6u);
-    EXPECT_EQ(renderer.LastFrame().opaque.size(), 1u);
-    EXPECT_EQ(renderer.LastFrame().ui, &ui);
+    EXPECT_EQ(layouts, 6);
+    EXPECT_TRUE(renderer.LastFrame().opaque.empty());
+    EXPECT_EQ(renderer.LastFrame().ui, nullptr);
     EXPECT_GT(ps.ParticleCount(), 0);
-    EXPECT_FALSE(renderer.LastFrame().spriteIndices.empty());
+    FrameDrawList built = Built();
+    EXPECT_EQ(built.opaque.size(), 1u);
+    EXPECT_FALSE(built.spriteIndices.empty());
     EXPECT_EQ(RenderDevice::CreatedCount(), created);
     EXPECT_EQ(RenderDevice::LiveCount(), 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
@@ -85,7 +96,7 @@ TEST_F(HeadlessRendererTest, DrawListSortsTransparentFarToNearAndSkipsWhatIsNotS
     GameObject::Create("Sun").AddComponent<Light>(Color(1, 0.5f, 0.5f), 2.0f).transform().SetRotation(Quaternion::Euler(90, 0, 0));
     engine.RunFrame(1 / 60.f);
 
-    const FrameDrawList& f = renderer.LastFrame();
+    const FrameDrawList f = Built();
     ASSERT_EQ(f.transparent.size(), 3u);
     EXPECT_NEAR(f.transparent[0].viewDepth, 30, 1e-3f);
     EXPECT_NEAR(f.transparent[1].viewDepth, 20, 1e-3f);
@@ -101,12 +112,12 @@ TEST_F(HeadlessRendererTest, SkyBoxAppliesItsLevelSkyAndCameraClearColourWins) {
     auto& level = GameObject::Create("Level");
     level.AddComponent<SkyBox>(Color(0.1f, 0.2f, 0.3f));
     engine.RunFrame(1 / 60.f);
-    EXPECT_EQ(renderer.LastFrame().skyTop, Color(0.1f, 0.2f, 0.3f));
-    EXPECT_EQ(renderer.LastFrame().skyBottom, Color(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(Built().skyTop, Color(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(Built().skyBottom, Color(0.1f, 0.2f, 0.3f));
     Camera::main()->clearFlags = CameraClearFlags::SolidColor;
     Camera::main()->backgroundColor = Color::black();
     engine.RunFrame(1 / 60.f);
-    EXPECT_EQ(renderer.LastFrame().skyTop, Color::black());
+    EXPECT_EQ(Built().skyTop, Color::black());
 }
 
 TEST_F(HeadlessRendererTest, BillboardsFaceTheCamera) {
@@ -117,7 +128,8 @@ TEST_F(HeadlessRendererTest, BillboardsFaceTheCamera) {
     auto& cam = Camera::main()->transform();
     cam.SetRotation(Quaternion::Euler(0, 30, 0));
     engine.RunFrame(1 / 60.f);
-    const auto& v = renderer.LastFrame().spriteVertices;
+    const FrameDrawList f = Built();
+    const auto& v = f.spriteVertices;
     ASSERT_EQ(v.size(), 4u);
     Vector3 across = v[1].position - v[0].position, upwards = v[3].position - v[0].position;
     EXPECT_NEAR(across.magnitude(), 2, 1e-4f);

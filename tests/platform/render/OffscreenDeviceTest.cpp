@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
 
 namespace platform {
@@ -70,6 +75,48 @@ TEST(OffscreenDeviceTest, TexturesOutlivingTheDeviceUploadAgainToTheNextOne) {
     }
     EXPECT_EQ(tex->gpuHandle, 0u);
     EXPECT_EQ(RenderDevice::LiveCount(), 0);
+    Screen::Reset();
+}
+
+// A block over a lit floor, seen from above, the light slanting forward: the floor just ahead of
+// the block is in its shadow, the floor further on is lit; without shadows both read the same.
+TEST(OffscreenDeviceTest, OpaqueMeshesCastShadowsOnLitMeshesUnderThem) {
+    Screen::Reset();
+    RenderSettings::Reset();
+    Engine engine;
+    Window window({RenderMode::Offscreen, 64, 64});
+    ASSERT_TRUE(window.HasGlContext()) << window.Error();
+    Renderer renderer(&window);
+    ASSERT_TRUE(renderer.HasDevice());
+
+    auto& floor = GameObject::Create("Floor");
+    floor.transform().SetLocalScale({20, 0.2f, 20});
+    floor.AddComponent<MeshRenderer>(PrimitiveType::Box).material().color = Color::white();
+    auto& block = GameObject::Create("Block");
+    block.transform().SetPosition({0, 3, -1});
+    block.transform().SetLocalScale({3, 0.5f, 3});
+    block.AddComponent<MeshRenderer>(PrimitiveType::Box).material().color = Color::red();
+    auto& sun = GameObject::Create("Sun");
+    sun.transform().SetLocalEulerAngles({60, 0, 0});
+    sun.AddComponent<Light>(Color::white(), 1.0f);
+    auto& eye = GameObject::Create("Eye");
+    eye.transform().SetPosition({0, 12, 0});
+    eye.transform().SetLocalEulerAngles({90, 0, 0});
+    eye.SetTag("MainCamera");
+    eye.AddComponent<Camera>().fieldOfView = 40;
+
+    auto brightness = [&](int x, int y) {
+        Color32 c = renderer.CaptureFrame()->GetPixel32(x, y);
+        return c.r + c.g + c.b;
+    };
+    engine.RunFrame(1 / 60.f);
+    const int shadowed = brightness(32, 44), lit = brightness(32, 59);
+    EXPECT_LT(shadowed + 150, lit) << "shadowed " << shadowed << ", lit " << lit;
+
+    RenderSettings::SetShadows(false);
+    engine.RunFrame(1 / 60.f);
+    EXPECT_NEAR(brightness(32, 44), brightness(32, 59), 12);
+    RenderSettings::Reset();
     Screen::Reset();
 }
 

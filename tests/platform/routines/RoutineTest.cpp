@@ -254,6 +254,48 @@ TEST(RoutineTeardown, DestroyingTheEngineWhileNestedAndCustomWaitsArePendingFree
     EXPECT_EQ(gate.use_count(), 1);
 }
 
+namespace {
+enum class Hop { Frame, Step, End };
+Routine Hopping(std::string* log, char name, std::vector<Hop> hops) {
+    for (Hop hop : hops) {
+        *log += name;
+        if (hop == Hop::Frame) co_yield NextFrame{};
+        if (hop == Hop::Step) co_yield PhysicsStep{};
+        if (hop == Hop::End) co_yield EndOfFrame{};
+    }
+}
+}  // namespace
+
+// Routines are kept per pass; moving between passes must keep the launch order inside each pass
+// and ask a condition exactly once per frame, however often its routine moved before.
+TEST_F(RoutineTest, RoutinesMovingBetweenWaitsKeepLaunchOrderAndAreAskedOncePerFrame) {
+    std::string order;
+    host.StartRoutine(Hopping(&order, 'A', {Hop::Step, Hop::Frame, Hop::Frame}));
+    host.StartRoutine(Hopping(&order, 'B', {Hop::Frame, Hop::Frame, Hop::Frame}));
+    host.StartRoutine(Hopping(&order, 'C', {Hop::End, Hop::Frame, Hop::Frame}));
+    int asked = 0;
+    auto hopper = [](int* asked) -> Routine {
+        for (int round = 0; round < 3; ++round) {
+            co_yield PhysicsStep{};
+            co_yield EndOfFrame{};
+            WaitUntil wait{[asked, until = *asked + 2] { return ++*asked >= until; }};
+            co_yield std::move(wait);
+        }
+    };
+    auto d = host.StartRoutine(hopper(&asked));
+    EXPECT_EQ(order, "ABC");
+    std::vector<int> askedPerFrame;
+    for (int frame = 0; frame < 12; ++frame) {
+        int before = asked;
+        engine.RunFrame(0.02f);
+        askedPerFrame.push_back(asked - before);
+    }
+    EXPECT_EQ(order, "ABCABCABC");
+    // Each round: a step, the end of that frame, then asked on two frames (false, then true).
+    EXPECT_EQ(askedPerFrame, (std::vector<int>{0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 0, 0}));
+    EXPECT_FALSE(d.IsRunning());
+}
+
 TEST(RoutineIdentityTest, SignaturesOfBothCompilersGiveTheSameIdentity) {
     struct Case {
         const char* signature;

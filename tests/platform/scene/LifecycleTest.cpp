@@ -200,3 +200,39 @@ TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDeactivates) {
     EXPECT_EQ(log, (std::vector<std::string>{"a:deactivated"}));
     EXPECT_EQ(engine.scene().RootCount(), 1u);
 }
+
+namespace {
+struct Pokeable {
+    virtual ~Pokeable() = default;
+    virtual int Poke() = 0;
+};
+struct Padding {
+    virtual ~Padding() = default;
+    double pad[3] = {};
+};
+// An interface behind another base, so the interface's part is not at the object's start.
+class Poker : public platform::Component, public Padding, public Pokeable {
+public:
+    int Poke() override { return 7; }
+};
+class Plain : public platform::Component {};
+}  // namespace
+
+TEST(GameObjectLookup, LookupsByClassAndInterfaceFindTheRightPartEveryTime) {
+    platform::Engine engine;
+    auto& go = platform::GameObject::Create("go");
+    Plain& plain = go.AddComponent<Plain>();
+    Poker& poker = go.AddComponent<Poker>();
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first learnt
+        EXPECT_EQ(go.GetComponent<Pokeable>(), static_cast<Pokeable*>(&poker));
+        EXPECT_EQ(go.GetComponent<Pokeable>()->Poke(), 7);
+        EXPECT_EQ(go.GetComponent<Padding>(), static_cast<Padding*>(&poker));
+        EXPECT_EQ(go.GetComponent<platform::Component>(), &plain);
+        EXPECT_EQ(go.GetComponent<Poker>(), &poker);
+        EXPECT_EQ(go.GetComponents<platform::Component>().size(), 2u);
+        EXPECT_EQ(platform::ComponentCast<Poker>(&plain), nullptr);
+    }
+    platform::GameObject::Destroy(&poker);
+    engine.RunFrame(1 / 60.f);
+    EXPECT_EQ(go.GetComponent<Pokeable>(), nullptr);
+}

@@ -50,3 +50,31 @@ TEST(Transform, VersionChangesWhenAnAncestorMoves) {
     p.transform().SetPosition({0, 1, 0});
     EXPECT_NE(c.transform().Version(), before);
 }
+
+// Marking stops at transforms already dirty; every move must still reach whoever reads a
+// version or a world pose, however reads and moves interleave.
+TEST(Transform, EveryAncestorMoveReachesDescendantsThroughInterleavedReads) {
+    Engine engine;
+    GameObject& root = GameObject::Create("root");
+    GameObject& mid = GameObject::Create("mid", &root.transform());
+    GameObject& leaf = GameObject::Create("leaf", &mid.transform());
+    GameObject& side = GameObject::Create("side", &root.transform());
+    leaf.transform().SetLocalPosition({0, 0, 1});
+    uint64_t seen = leaf.transform().Version();
+    for (int i = 1; i <= 4; ++i) {
+        root.transform().SetPosition({float(i), 0, 0});
+        if (i % 2 == 0) ExpectNear(side.transform().Position(), {float(i), 0, 0});  // a sibling settles
+        mid.transform().SetLocalPosition({0, float(i), 0});
+        uint64_t now = leaf.transform().Version();
+        EXPECT_NE(now, seen) << "move " << i;
+        seen = now;
+        ExpectNear(leaf.transform().Position(), {float(i), float(i), 1});
+        EXPECT_EQ(leaf.transform().Version(), seen);  // reading again is no change
+    }
+    // Read the middle only, then move the root twice: the leaf's version still moves.
+    ExpectNear(mid.transform().Position(), {4, 4, 0});
+    root.transform().SetPosition({7, 0, 0});
+    root.transform().SetPosition({8, 0, 0});
+    EXPECT_NE(leaf.transform().Version(), seen);
+    ExpectNear(leaf.transform().Position(), {8, 4, 1});
+}

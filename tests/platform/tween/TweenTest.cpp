@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,20 @@ TEST_F(TweenTest, EveryValueTypeInterpolates) {
     EXPECT_FLOAT_EQ(c.g, 0.75f);
     EXPECT_FLOAT_EQ(c.a, 0.25f);
     EXPECT_NEAR(Quaternion::Angle(q, Quaternion::Euler(0, 67.5f, 0)), 0.0f, 0.1f);  // slerp
+}
+
+TEST_F(TweenTest, IntegerTweensNearTheLimitsStayInRange) {
+    int up = 2147483000;
+    int across = std::numeric_limits<int>::min();
+    DOValue(up, std::numeric_limits<int>::max(), 1.0f).SetEase(Ease::Linear);
+    DOValue(across, std::numeric_limits<int>::max(), 1.0f).SetEase(Ease::Linear);
+    for (int frame = 0; frame < 10; ++frame) {
+        Step(0.1f);
+        EXPECT_GE(up, 2147483000);
+    }
+    Step(0.1f);
+    EXPECT_EQ(up, std::numeric_limits<int>::max());
+    EXPECT_EQ(across, std::numeric_limits<int>::max());
 }
 
 TEST_F(TweenTest, RestartLoopsJumpBackAndReportEachStep) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -151,4 +152,70 @@ TEST_F(DrawListTest, TextDrawsGlyphQuadsFromTheFontAtlas) {
     Rect screen = RectTransform::Of(go).ScreenRect();
     EXPECT_GE(b.x, screen.x);
     EXPECT_LE(b.yMax(), screen.yMax() + 0.5f);
+}
+
+// A row scrolled half out of a masked window is cut at the window's edge (and only there takes
+// touches); a row that opts out of the mask draws whole, and nested masks cut to their overlap.
+TEST_F(DrawListTest, RectMasksClipTheirGraphicsToTheirScreenRectangle) {
+    Canvas& canvas = MakeCanvas("Canvas", 0);
+    Image& window = MakeImage(canvas.transform(), "Window", {540, 960}, {400, 200});
+    window.gameObject().AddComponent<RectMask>();
+    Image& row = MakeImage(window.transform(), "Row", {200, 200}, {300, 100});  // top half outside
+    Image& free = MakeImage(window.transform(), "Free", {200, 0}, {300, 100});
+    free.SetMaskable(false);
+    Frame();
+
+    UiDrawList list;
+    UiSystem::BuildDrawList(list);
+    ASSERT_EQ(list.commands.size(), 2u);  // window and row share the clip; the free row has none
+    ASSERT_TRUE(list.commands[0].clip.has_value());
+    EXPECT_EQ(*list.commands[0].clip, (Rect{340, 860, 400, 200}));
+    EXPECT_FALSE(list.commands[1].clip.has_value());
+
+    std::vector<std::string> log;
+    row.gameObject().AddComponent<uitest::Recorder>(log);
+    Tap({540, 1040});  // on the row, inside the window
+    Tap({540, 1080});  // on the row, above the window
+    EXPECT_EQ(log, (std::vector<std::string>{"Row:Down", "Row:Up", "Row:Click"}));
+
+    Image& inner = MakeImage(window.transform(), "Inner", {350, 100}, {200, 400});
+    inner.gameObject().AddComponent<RectMask>();
+    EXPECT_EQ(RectMask::ClipFor(inner.gameObject()), (Rect{590, 860, 150, 200}));
+    window.gameObject().GetComponent<RectMask>()->SetEnabled(false);
+    EXPECT_EQ(RectMask::ClipFor(inner.gameObject()), (Rect{590, 760, 200, 400}));
+}
+
+TEST_F(DrawListTest, CanvasesDrawInSortingThenHierarchyOrderThroughEveryChange) {
+    Canvas& a = MakeCanvas("A", 1);
+    Canvas& b = MakeCanvas("B", 0);
+    Canvas& c = MakeCanvas("C", 0);
+    auto order = [] {
+        std::string names;
+        for (Canvas* canvas : UiSystem::SortedCanvases()) names += canvas->gameObject().Name();
+        return names;
+    };
+    EXPECT_EQ(order(), "BCA");
+    a.SetSortingOrder(-1);
+    EXPECT_EQ(order(), "ABC");
+    c.transform().SetAsFirstSibling();
+    EXPECT_EQ(order(), "ACB");
+    c.gameObject().SetActive(false);
+    EXPECT_EQ(order(), "AB");
+    c.gameObject().SetActive(true);
+    b.SetEnabled(false);
+    EXPECT_EQ(order(), "AC");
+    b.SetEnabled(true);
+    // Nested under A it is part of A, unless it sorts on its own.
+    b.gameObject().SetParent(&a.transform());
+    EXPECT_EQ(order(), "AC");
+    b.SetOverrideSorting(true);
+    EXPECT_EQ(order(), "ACB");
+    GameObject::DestroyImmediate(&c.gameObject());
+    EXPECT_EQ(order(), "AB");
+    Canvas& d = MakeCanvas("D", -5);
+    EXPECT_EQ(order(), "DAB");
+    Image& img = MakeImage(d.transform(), "Img", {10, 10}, {10, 10});
+    ASSERT_EQ(UiSystem::GraphicsInDrawOrder().size(), 1u);
+    img.SetEnabled(false);
+    EXPECT_TRUE(UiSystem::GraphicsInDrawOrder().empty());
 }

@@ -99,3 +99,81 @@ TEST_F(RectTransformTest, OffsetsAndScaleAndDirectMovesKeepTheLayoutConsistent) 
     UiSystem::UpdateLayout();
     ExpectRect(rt.ScreenRect(), {130, 160, 880, 1420});
 }
+
+// Sizes and root canvases are cached; each case changes one input the cache depends on and
+// reads the rect straight away, with no layout pass in between.
+TEST_F(RectTransformTest, CachedRectsFollowEveryChangeTheyDependOn) {
+    Canvas& canvas = MakeCanvas("Canvas", 0);
+    GameObject& panel = GameObject::Create("Panel", &canvas.transform());
+    RectTransform& pr = RectTransform::Of(panel);
+    pr.SetSizeDelta({400, 200});
+    GameObject& other = GameObject::Create("Other", &canvas.transform());
+    RectTransform::Of(other).SetSizeDelta({100, 50});
+    GameObject& fill = GameObject::Create("Fill", &panel.transform());
+    RectTransform& fr = RectTransform::Of(fill);
+    fr.Stretch();
+    GameObject& inner = GameObject::Create("Inner", &fill.transform());
+    Canvas& innerCanvas = inner.AddComponent<Canvas>();
+    RectTransform& ir = RectTransform::Of(inner);
+    ir.Stretch();
+    ExpectRect(ir.rect(), {-200, -100, 400, 200});
+
+    pr.SetSizeDelta({600, 300});  // a grandparent's size
+    ExpectRect(ir.rect(), {-300, -150, 600, 300});
+    fill.SetParent(&other.transform(), false);  // the parent itself
+    ExpectRect(fr.rect(), {-50, -25, 100, 50});
+    ExpectRect(ir.rect(), {-50, -25, 100, 50});
+
+    // The outer canvas off: the inner one is the root now and takes the screen.
+    canvas.SetEnabled(false);
+    ExpectRect(ir.rect(), {-540, -960, 1080, 1920});
+    Screen::SetSize(540, 960);
+    ExpectRect(ir.rect(), {-540, -960, 1080, 1920});  // canvas units: the scale halves instead
+    EXPECT_NEAR(innerCanvas.scaleFactor(), 0.5f, 1e-5f);
+    innerCanvas.SetMatchWidthOrHeight(0);
+    innerCanvas.SetReferenceResolution({540, 960});
+    EXPECT_NEAR(innerCanvas.scaleFactor(), 1.0f, 1e-5f);
+    ExpectRect(ir.rect(), {-270, -480, 540, 960});
+    canvas.SetEnabled(true);
+    ExpectRect(ir.rect(), {-50, -25, 100, 50});
+    EXPECT_EQ(innerCanvas.rootCanvas(), &canvas);
+    EXPECT_FALSE(innerCanvas.isRootCanvas());
+    innerCanvas.SetOverrideSorting(true);
+    EXPECT_TRUE(innerCanvas.isRootCanvas());
+}
+
+// The frame's layout pass only lays out what changed, and must still catch every kind of change.
+TEST_F(RectTransformTest, LayoutPassCatchesReparentingDirectMovesAndScreenChanges) {
+    Canvas& canvas = MakeCanvas("Canvas", 0);
+    GameObject& left = GameObject::Create("Left", &canvas.transform());
+    RectTransform& lr = RectTransform::Of(left);
+    lr.SetAnchors({0, 0.5f}, {0, 0.5f});
+    lr.SetSizeDelta({200, 200});
+    lr.SetAnchoredPosition({100, 0});
+    GameObject& dot = GameObject::Create("Dot", &canvas.transform());
+    RectTransform& dr = RectTransform::Of(dot);
+    dr.SetSizeDelta({20, 20});
+    dr.SetAnchors({1, 1}, {1, 1});
+    UiSystem::UpdateLayout();
+    ExpectRect(dr.ScreenRect(), {1070, 1910, 20, 20});
+
+    // Moved under another parent keeping its local values: placed at that parent's top right.
+    dot.SetParent(&left.transform(), false);
+    UiSystem::UpdateLayout();
+    ExpectRect(dr.ScreenRect(), {190, 1050, 20, 20});
+
+    // Moved through its Transform, as a tween does: the pass keeps the move.
+    dot.transform().SetLocalPosition(dot.transform().LocalPosition() + Vector3{-50, 0, 0});
+    UiSystem::UpdateLayout();
+    ExpectRect(dr.ScreenRect(), {140, 1050, 20, 20});
+    EXPECT_NEAR(dr.anchoredPosition().x, -50, 0.01f);
+
+    // The parent moved through its Transform: the child goes along.
+    left.transform().SetLocalPosition(left.transform().LocalPosition() + Vector3{0, 100, 0});
+    UiSystem::UpdateLayout();
+    ExpectRect(dr.ScreenRect(), {140, 1150, 20, 20});
+
+    Screen::SetSize(540, 960);
+    UiSystem::UpdateLayout();
+    ExpectRect(dr.ScreenRect(), {70, 575, 10, 10});
+}
