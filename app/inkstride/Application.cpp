@@ -84,10 +84,7 @@ bool Application::Setup() {
 }
 
 bool Application::BuildGame() {
-    if (!_options.traceFile.empty() && !game::Trace::Open(_options.traceFile)) {
-        platform::Log::Error("Cannot write the trace file " + _options.traceFile);
-        return false;
-    }
+    if (!_options.traceFile.empty() && !game::Trace::Open(_options.traceFile)) return false;
     try {
         game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
         // Start-up steps of the kit's services that run before the scene's own.
@@ -192,6 +189,11 @@ bool Application::Turn() {
     _engine->Frame();
     ++_stats.frames;
     if (_options.frames && _stats.frames >= *_options.frames) return false;
+    // The trace was asked for: a run that can no longer write it stops rather than go on unseen.
+    if (game::Trace::Failed()) {
+        _engine->RequestQuit(1);
+        return false;
+    }
     Pace(start);
     return true;
 }

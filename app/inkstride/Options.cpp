@@ -11,14 +11,29 @@ std::string DefaultDataDir() {
     return ".inkstride";
 }
 
+namespace {
+
+// A count of things to wait for: zero or less would never end the run the way it asks.
+CLI::Validator AtLeastOne() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            long value = 0;
+            if (!CLI::detail::lexical_cast(text, value)) return "must be a whole number, not " + text;
+            return value >= 1 ? std::string() : "must be at least 1";
+        },
+        "N>=1");
+}
+
+}  // namespace
+
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Inkstride: paint body parts with limited ink, then race the bots to the finish."};
     cli.add_flag("--headless", o.headless, "Run without a window and without any GL call");
     cli.add_flag("--offscreen", o.offscreen, "Render without a display (SDL offscreen video driver)");
     cli.add_flag("--autoplay", o.autoplay, "A built-in player paints the canvases and runs the races");
-    cli.add_option("--levels", o.levels, "Quit after N finished levels")->check(CLI::PositiveNumber);
-    cli.add_option("--frames", o.frames, "Quit after N frames")->check(CLI::PositiveNumber);
+    cli.add_option("--levels", o.levels, "Quit after N finished levels")->check(AtLeastOne());
+    cli.add_option("--frames", o.frames, "Quit after N frames")->check(AtLeastOne());
     cli.add_flag("--fast", o.fast, "Advance the clocks 1/60 s per frame without waiting");
     cli.add_option("--seed", o.seed, "Seed of the random source");
     cli.add_option("--data-dir", o.dataDir, "Folder of the preferences store and the outboxes");

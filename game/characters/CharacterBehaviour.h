@@ -9,6 +9,7 @@
 #include "game/loop/MiniGameType.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
@@ -147,6 +148,7 @@ private:
     void Move(platform::Vector3 displacement);
 
     static inline uint64_t _raysCast = 0;
+    static inline platform::ResetEntry _resetRaysCast{[] { _raysCast = 0; }};
     platform::Ref<MoverType> _characterMover;
     platform::Ref<platform::GameObject> _model;
     platform::Ref<platform::Component> _characterSkinComponent;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "game/loop/MiniGameType.h"
+#include "platform/core/ProcessState.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 
@@ -21,10 +22,10 @@ public:
 struct CharacterHooks {
     // The player's runner entering a climb section (true) and leaving the climb state (false):
     // the camera controller switches its climb camera.
-    static inline std::function<void(bool on)> ClimbCamera;
+    static inline platform::StaticHook<void(bool on)> ClimbCamera;
     // Every physics step of the player's runner while it runs: the share of the track covered
     // (1 - remaining distance / level length, not clamped). The HUD fills its race bar with it.
-    static inline std::function<void(float fill)> RaceProgress;
+    static inline platform::StaticHook<void(float fill)> RaceProgress;
 
     static void Reset() {
         ClimbCamera = {};

@@ -6,6 +6,7 @@
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/math/Math.h"
 #include "platform/routines/Routine.h"
 #include "platform/ui/PointerHandlers.h"
@@ -33,14 +34,15 @@ class InputController : public ZephyrUtils::SingletonBehaviour<InputController>,
                         public platform::IEndDragHandler {
 public:
     static inline bool IsPressed = false;
-    static inline platform::Event<bool> Pressed;
-    static inline platform::Event<platform::Vector3> DragBegin;
-    static inline platform::Event<platform::Vector2> PointerDown;
-    static inline platform::Event<platform::Vector2, platform::Vector2> Dragging;
-    static inline platform::Event<platform::Vector3> ScaledDragging;
-    static inline platform::Event<platform::Vector3, platform::Vector3> DragInProgress;
-    static inline platform::Event<const platform::PointerEventData&> DragEnd;
-    static inline platform::Event<> PointerUp;
+    static inline platform::ResetEntry _resetPressed{[] { IsPressed = false; }};
+    static inline platform::StaticEvent<bool> Pressed;
+    static inline platform::StaticEvent<platform::Vector3> DragBegin;
+    static inline platform::StaticEvent<platform::Vector2> PointerDown;
+    static inline platform::StaticEvent<platform::Vector2, platform::Vector2> Dragging;
+    static inline platform::StaticEvent<platform::Vector3> ScaledDragging;
+    static inline platform::StaticEvent<platform::Vector3, platform::Vector3> DragInProgress;
+    static inline platform::StaticEvent<const platform::PointerEventData&> DragEnd;
+    static inline platform::StaticEvent<> PointerUp;
 
     static constexpr const char* WaitJoystickCoroutineKey = "WaitForJoystick";
     // Physical drag distance that confirms a drag.

@@ -3,6 +3,7 @@
 #include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 
@@ -13,6 +14,7 @@ struct Override {
 };
 Override& State() {
     static Override state;
+    static platform::ResetEntry reset([] { state = Override{}; });
     return state;
 }
 }  // namespace

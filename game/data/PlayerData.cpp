@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "game/data/StatKeys.h"
+#include "platform/core/ProcessState.h"
 
 namespace Game::Scripts::Models {
 
@@ -50,7 +51,9 @@ std::shared_ptr<StatTable> PlayerData::CreateDefaultStats() {
 }
 
 const std::shared_ptr<StatTable>& PlayerData::Stats() {
-    static const std::shared_ptr<StatTable> stats = CreateDefaultStats();
+    // The stats hold the loaded values: a fresh process starts from the defaults again.
+    static std::shared_ptr<StatTable> stats = CreateDefaultStats();
+    static platform::ResetEntry reset([] { stats = CreateDefaultStats(); });
     return stats;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/Component.h"
@@ -18,8 +19,8 @@ public:
         float Delay = 0;
     };
 
-    static inline platform::Event<> LaunchBegin;
-    static inline platform::Event<> LaunchEnd;
+    static inline platform::StaticEvent<> LaunchBegin;
+    static inline platform::StaticEvent<> LaunchEnd;
 
     // Raises LaunchBegin when anyone listens.
     static void Launch();

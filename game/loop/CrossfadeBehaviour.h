@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/math/Color.h"
 #include "platform/scene/Component.h"
 
@@ -37,6 +38,7 @@ private:
     void TweenColor(platform::Color to, float duration, std::function<void()> onComplete);
 
     static inline platform::Ref<CrossfadeBehaviour> _instance;
+    static inline platform::ResetEntry _resetInstance{[] { _instance.Reset(); }};
 
     platform::Ref<platform::Image> _image;
     bool _imageLooked = false;

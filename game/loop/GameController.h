@@ -6,6 +6,7 @@
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 class PlayerBehaviour;
@@ -20,8 +21,8 @@ public:
     using PlayerBehaviourType = CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour;
     using BotBehaviourType = CpiTemplate::Game::Scripts::Behaviours::BotBehaviour;
 
-    static inline platform::Event<bool> Initialized;
-    static inline platform::Event<> InsufficientFundOccured;
+    static inline platform::StaticEvent<bool> Initialized;
+    static inline platform::StaticEvent<> InsufficientFundOccured;
 
     PlayerBehaviourType* PlayerBehaviour() const { return _playerBehaviour.Get(); }
     std::vector<BotBehaviourType*> BotBehaviours() const;

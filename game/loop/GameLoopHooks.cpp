@@ -23,8 +23,7 @@ void TutorialHooks::StopActive() {
     }
     if (!_pendingActive) return;
     _pendingActive = false;
-    auto run = std::move(_pending);
-    _pending = {};
+    auto run = _pending.Take();
     if (run) run();
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/ProcessState.h"
+
 namespace Game::Scripts {
 
 // Kinds of hand hints the tutorial controller plays.
@@ -12,11 +14,11 @@ enum class TutorialType { Tap = 0, Drag = 1, Hold = 2 };
 // subsystem that owns the behaviour; an empty hook is skipped.
 struct GameLoopHooks {
     // GameController on GameStarted: the progress tracker starts a level attempt.
-    static inline std::function<void()> ProgressStart;
+    static inline platform::StaticHook<void()> ProgressStart;
     // GameController on GameEnded, before the level-up: the attempt ends with this outcome.
-    static inline std::function<void(bool success)> ProgressStop;
+    static inline platform::StaticHook<void(bool success)> ProgressStop;
     // GameController on GameEnded while the first-level flag is still false.
-    static inline std::function<void()> FirstLevelCompletedReport;
+    static inline platform::StaticHook<void()> FirstLevelCompletedReport;
 
     static void Reset() {
         ProgressStart = {};
@@ -45,10 +47,10 @@ public:
     static void Reset();
 
 private:
-    static inline PlayFn _play;
-    static inline std::function<void()> _stopActive;
-    static inline std::function<void()> _pending;
-    static inline bool _pendingActive = false;
+    static inline platform::StaticHook<bool(TutorialType, std::function<void()>, const std::string&, float)> _play;
+    static inline platform::StaticHook<void()> _stopActive;
+    static inline platform::StaticHook<void()> _pending;
+    static inline platform::StaticValue<bool> _pendingActive{false};
 };
 
 }  // namespace Game::Scripts

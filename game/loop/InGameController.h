@@ -7,6 +7,7 @@
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/routines/Routine.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
@@ -21,8 +22,8 @@ class InGameController : public ZephyrUtils::SingletonBehaviour<InGameController
 public:
     using Level = CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 
-    static inline platform::Event<> GameStarted;
-    static inline platform::Event<bool> GameEnded;
+    static inline platform::StaticEvent<> GameStarted;
+    static inline platform::StaticEvent<bool> GameEnded;
 
     const std::vector<std::string>& Levels() const { return _levelList; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 #include "platform/math/Color.h"
 #include "platform/routines/Routine.h"
 #include "platform/scene/Component.h"
@@ -18,8 +19,8 @@ struct SkyMaterial {
 // Base of a level's root component: announces the level start and reports its outcome.
 class LevelBehaviour : public platform::Component {
 public:
-    static inline platform::Event<> Started;
-    static inline platform::Event<bool> Completed;
+    static inline platform::StaticEvent<> Started;
+    static inline platform::StaticEvent<bool> Completed;
 
     // Raises Started, applies the sky, then runs onInitialized (when given).
     virtual void Initialize(std::function<void()> onInitialized);

@@ -9,6 +9,7 @@
 #include "game/loop/MiniGameType.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
 
@@ -29,8 +30,8 @@ struct LevelReferencePaths {
 // Painting -> PreparingToRun -> CountDown -> Running -> Finished.
 class VyxLevelBehaviour : public ::Game::Scripts::Behaviours::LevelBehaviour {
 public:
-    static inline platform::Event<GamePhaseType> OnGamePhaseChanged;
-    static inline platform::Event<CharacterBehaviour*> SomeoneReachedFinish;
+    static inline platform::StaticEvent<GamePhaseType> OnGamePhaseChanged;
+    static inline platform::StaticEvent<CharacterBehaviour*> SomeoneReachedFinish;
 
     GamePhaseType GamePhase() const { return _gamePhase; }
     platform::Transform* PlayerSpawnPoint() const;

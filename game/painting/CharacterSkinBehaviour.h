@@ -10,6 +10,7 @@
 #include "kit/runtime/SerializableDictionary.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/scene/Component.h"
 
 namespace platform {
@@ -38,7 +39,7 @@ class WheelBehaviour;
 class CharacterSkinBehaviour : public platform::Component, public ICharacterSkin {
 public:
     // How many canvases the player has unlocked; installed by the painting controller (0 without).
-    static inline std::function<int()> UnlockedPartCountHook;
+    static inline platform::StaticHook<int()> UnlockedPartCountHook;
     // Bound on the draws of one must-have skin part of a bot, for catalogues that lack one.
     static constexpr int MaxMustHaveDraws = 100;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
 
@@ -13,7 +14,7 @@ class PaintableElement;
 // OnPaintableSelected for an unlocked canvas it hits.
 class PaintableTriggerBehaviour : public platform::Component {
 public:
-    static inline platform::Event<PaintableElement*> OnPaintableSelected;
+    static inline platform::StaticEvent<PaintableElement*> OnPaintableSelected;
     static constexpr float MaxDistance = 200.0f;
 
     // Scene data.

@@ -9,6 +9,7 @@
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/math/Vector.h"
 
 namespace platform {
@@ -41,7 +42,7 @@ public:
     using BodyPartType = CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
     using PaintableElement = CpiTemplate::Game::Scripts::Behaviours::PaintableElement;
 
-    static inline platform::Event<BodyPartType> OnCurrentPaintingBodyPartChanged;
+    static inline platform::StaticEvent<BodyPartType> OnCurrentPaintingBodyPartChanged;
     // Raised when painting uses up the last of the ink.
     platform::Event<> InkRanOut;
 

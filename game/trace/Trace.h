@@ -13,10 +13,14 @@ namespace game {
 // every call does nothing.
 class Trace {
 public:
-    // Opens (truncating) the file; false with an error line when it cannot be written.
+    // Opens (truncating) the file; false with an error line naming the reason when it cannot be
+    // written.
     static bool Open(const std::string& path);
     static void Close();
     static bool IsOpen();
+    // A line could not be written (or the file not opened): the error was logged once and the
+    // trace is closed.
+    static bool Failed();
     // `fields` must be a JSON object (or null for none).
     static void Write(std::string_view event, const nlohmann::json& fields = nlohmann::json::object());
 };

@@ -4,6 +4,7 @@
 #include "kit/analytics/ZepGameAnalyticsConnector.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/navigation/NavigationAnalytics.h"
+#include "platform/core/ProcessState.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/GameObject.h"
 
@@ -23,12 +24,12 @@ ZepAnalyticsController::ZepAnalyticsController() = default;
 ZepAnalyticsController::~ZepAnalyticsController() = default;
 
 platform::Event<const std::string&, std::optional<float>, const OptionalParameters&>& ZepAnalyticsController::ReportSent() {
-    static platform::Event<const std::string&, std::optional<float>, const OptionalParameters&> event;
+    static platform::StaticEvent<const std::string&, std::optional<float>, const OptionalParameters&> event;
     return event;
 }
 
 platform::Event<>& ZepAnalyticsController::AnalyticsControllerInitialized() {
-    static platform::Event<> event;
+    static platform::StaticEvent<> event;
     return event;
 }
 

@@ -3,6 +3,7 @@
 #include "kit/backend/ZepGmIDFAController.h"
 #include "kit/runtime/ZepLog.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrFacebook {
 
@@ -25,6 +26,7 @@ private:
     static void ActivateApp();
 
     static inline platform::ScopedConnection _statusChanged;
+    static inline platform::ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace ZephyrFacebook

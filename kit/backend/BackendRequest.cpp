@@ -9,6 +9,7 @@
 #include "kit/runtime/Json.h"
 #include "platform/app/WebClientPump.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessState.h"
 #include "platform/net/WebClient.h"
 
 namespace ZephyrGM {
@@ -17,6 +18,7 @@ namespace {
 
 std::string& LastTransportReason() {
     static std::string reason;
+    static platform::ResetEntry reset([] { reason.clear(); });
     return reason;
 }
 

@@ -11,6 +11,7 @@
 #include "kit/runtime/DeviceUtility.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessState.h"
 #include "platform/net/WebClient.h"
 
 namespace ZephyrGM {
@@ -19,6 +20,7 @@ namespace {
 
 GmSettings& Current() {
     static GmSettings settings;
+    static platform::ResetEntry reset([] { settings = GmSettings{}; });
     return settings;
 }
 
@@ -117,6 +119,9 @@ GmSettingsResult ParseSettings(const std::string& jsonText, const std::string& b
             if (problem.empty() && !settings.CaBundle.empty() && std::filesystem::path(settings.CaBundle).is_relative() &&
                 !baseDir.empty())
                 settings.CaBundle = (std::filesystem::path(baseDir) / settings.CaBundle).lexically_normal().string();
+            std::error_code ec;
+            if (problem.empty() && !settings.CaBundle.empty() && std::filesystem::is_directory(settings.CaBundle, ec))
+                problem = "\"caBundle\" must name a PEM file, not the folder " + settings.CaBundle;
         } else if (key == "bundleId") {
             problem = text(settings.BundleId);
         } else if (key == "version") {

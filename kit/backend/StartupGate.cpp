@@ -1,6 +1,7 @@
 // The static start-up gate of the backend controller: the game waits on it before it starts.
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/runtime/DoAfterReady.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrGM {
 
@@ -17,7 +18,7 @@ void ZepGmControllerBase::SetIsInitialized(bool value) {
 }
 
 platform::Event<>& ZepGmControllerBase::Initialized() {
-    static platform::Event<> event;
+    static platform::StaticEvent<> event;
     return event;
 }
 

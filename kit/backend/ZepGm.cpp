@@ -15,6 +15,7 @@
 #include "kit/runtime/InternetConnectionController.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/app/Application.h"
+#include "platform/core/ProcessState.h"
 #include "platform/prefs/Prefs.h"
 
 namespace ZephyrGM {
@@ -88,12 +89,12 @@ ZepGm::ZepGm(ZepGmGameSettings gameSettings) {
 }
 
 platform::Event<const ZepGm::Parameters&, const ZepGmGameSettings&>& ZepGm::Initialized() {
-    static platform::Event<const Parameters&, const ZepGmGameSettings&> event;
+    static platform::StaticEvent<const Parameters&, const ZepGmGameSettings&> event;
     return event;
 }
 
 platform::Event<ZepGm::InitializationStatus>& ZepGm::StatusChanged() {
-    static platform::Event<InitializationStatus> event;
+    static platform::StaticEvent<InitializationStatus> event;
     return event;
 }
 

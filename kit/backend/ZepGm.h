@@ -11,6 +11,7 @@
 #include "kit/runtime/JsonValue.h"
 #include "kit/runtime/ZepLog.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 #include "platform/net/WebForm.h"
 #include "platform/routines/Routine.h"
 
@@ -118,6 +119,12 @@ private:
     static void OnInitializationFailed(long status, const std::string& error, const std::string& body);
     static bool TakeInAnswer(Parameters parameters, bool advertisingIdSent);
     static void SetServerTime(ZephyrUtils::DateTime serverTime);
+
+    // A fresh process: a new run, without the services' construction hooks either.
+    static inline platform::ResetEntry _reset{[] {
+        ResetForNewRun();
+        Hooks() = ServiceHooks{};
+    }};
 };
 
 const char* ToString(ZepGm::InitializationStatus status);

@@ -9,6 +9,7 @@
 #include "kit/backend/ZepGm.h"
 #include "kit/runtime/DeviceUtility.h"
 #include "platform/app/Application.h"
+#include "platform/core/ProcessState.h"
 #include "platform/prefs/Prefs.h"
 
 namespace ZephyrGM {
@@ -177,7 +178,7 @@ bool ZepGmConfig::IsAttributionUpdated() const { return Prefs::GetInt(IsAttribut
 void ZepGmConfig::SetIsAttributionUpdated(bool value) { Prefs::SetInt(IsAttributionUpdatedKey, value ? 1 : 0); }
 
 platform::Event<>& ZepGmConfig::AdvertisingIdReceived() {
-    static platform::Event<> event;
+    static platform::StaticEvent<> event;
     return event;
 }
 

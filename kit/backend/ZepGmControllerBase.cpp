@@ -12,6 +12,7 @@
 #include "kit/runtime/InternetConnectionController.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/app/Application.h"
+#include "platform/core/ProcessState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
 
@@ -38,23 +39,23 @@ ZepGmControllerBase::ZepGmControllerBase(ZepGmControllerValues values)
 ZepGmControllerBase::~ZepGmControllerBase() { *_alive = false; }
 
 platform::Event<bool>& ZepGmControllerBase::PauseStateChanged() {
-    static platform::Event<bool> event;
+    static platform::StaticEvent<bool> event;
     return event;
 }
 platform::Event<bool>& ZepGmControllerBase::FocusStateChanged() {
-    static platform::Event<bool> event;
+    static platform::StaticEvent<bool> event;
     return event;
 }
 platform::Event<>& ZepGmControllerBase::ApplicationQuit() {
-    static platform::Event<> event;
+    static platform::StaticEvent<> event;
     return event;
 }
 platform::Event<>& ZepGmControllerBase::UpdateRequired() {
-    static platform::Event<> event;
+    static platform::StaticEvent<> event;
     return event;
 }
 platform::Event<int, int>& ZepGmControllerBase::ResolutionChanged() {
-    static platform::Event<int, int> event;
+    static platform::StaticEvent<int, int> event;
     return event;
 }
 

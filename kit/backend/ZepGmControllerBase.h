@@ -10,6 +10,7 @@
 #include "kit/runtime/SingletonBehaviour.h"
 #include "kit/runtime/ZepLog.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrGM {
 
@@ -82,6 +83,8 @@ private:
     platform::ScopedConnection _gateConnection;
     platform::ScopedConnection _qualityConnection;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+
+    static inline platform::ResetEntry _resetGate{[] { ResetStartupGate(); }};
 };
 
 }  // namespace ZephyrGM

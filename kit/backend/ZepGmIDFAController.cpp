@@ -2,6 +2,7 @@
 
 #include "kit/backend/RemoteVariable.h"
 #include "kit/backend/ZepGm.h"
+#include "platform/core/ProcessState.h"
 #include "platform/prefs/Prefs.h"
 
 namespace ZephyrGM {
@@ -23,15 +24,15 @@ Switches& TheSwitches() {
 }  // namespace
 
 platform::Event<IDFAAuthorizationStatus>& ZepGmIDFAController::AuthorizationStatusChanged() {
-    static platform::Event<IDFAAuthorizationStatus> event;
+    static platform::StaticEvent<IDFAAuthorizationStatus> event;
     return event;
 }
 platform::Event<bool, bool>& ZepGmIDFAController::IDFACustomUiAuthorizationInitiated() {
-    static platform::Event<bool, bool> event;
+    static platform::StaticEvent<bool, bool> event;
     return event;
 }
 platform::Event<bool, bool, int>& ZepGmIDFAController::IDFANativeUiAuthorizationInitiated() {
-    static platform::Event<bool, bool, int> event;
+    static platform::StaticEvent<bool, bool, int> event;
     return event;
 }
 
@@ -62,7 +63,7 @@ void ZepGmIDFAController::TryToInitiateAuthorization(bool, bool, std::function<v
 }
 
 void ZepGmIDFAController::ExecuteCallback() {
-    auto callback = std::exchange(_pendingCallback, {});
+    auto callback = _pendingCallback.Take();
     if (callback) callback();
 }
 

@@ -5,6 +5,7 @@
 
 #include "kit/runtime/ZepLog.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrGM {
 
@@ -61,7 +62,8 @@ private:
     static void TriggerRequestAuthorization(bool atStart, bool isInitial);
 
     static inline IDFAAuthorizationStatus _status = IDFAAuthorizationStatus::NotNecessary;
-    static inline std::function<void()> _pendingCallback;
+    static inline platform::StaticHook<void()> _pendingCallback;
+    static inline platform::ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace ZephyrGM

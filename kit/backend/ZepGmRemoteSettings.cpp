@@ -3,6 +3,7 @@
 #include "kit/backend/ValueText.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/runtime/Json.h"
+#include "platform/core/ProcessState.h"
 #include "platform/prefs/Prefs.h"
 
 namespace ZephyrGM {
@@ -18,6 +19,7 @@ constexpr const char* NotReceived = "KorRemoteSettings did NOT received!";
 // Held by a shared pointer so an object handed out by GetObject outlives a later take-in.
 std::shared_ptr<JsonValue>& SharedSettings() {
     static std::shared_ptr<JsonValue> settings = std::make_shared<JsonValue>(JsonObject());
+    static platform::ResetEntry reset([] { settings = std::make_shared<JsonValue>(JsonObject()); });
     return settings;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/runtime/ZepLog.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrUtils {
 
@@ -46,6 +47,7 @@ public:
 
 private:
     static inline bool _wipePending = false;
+    static inline platform::ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace ZephyrUtils

@@ -68,7 +68,9 @@ void AsyncPopupView::ContentFinished(bool isStopped) {
     const std::string loadingType = _popupParams ? _popupParams->LoadingOverlayContentType
                                                  : std::string(CommonContentTypes::LoadingOverlay);
     OverlayManager* overlays = Nav::Overlay();
-    if (!_popupParams || !_popupParams->ShowLoadingOverlay || !overlays || !overlays->ActiveView()) {
+    // Another overlay may have taken the loading overlay's place: that one is not ours to close.
+    if (!_popupParams || !_popupParams->ShowLoadingOverlay || !overlays ||
+        !overlays->CompareActiveContentType(loadingType)) {
         OverlayClosed(loadingType);
         return;
     }
@@ -114,7 +116,9 @@ void AsyncPopupView::ClosePopup() {
     if (!_contentInitialized) {
         StopRoutines();
         _overlayClosed.Disconnect();
-        if (OverlayManager* overlays = Nav::Overlay(); overlays && overlays->ActiveView()) overlays->Close();
+        OverlayManager* overlays = Nav::Overlay();
+        if (overlays && _popupParams && overlays->CompareActiveContentType(_popupParams->LoadingOverlayContentType))
+            overlays->Close();
     }
     Close();
     _contentInitialized = false;

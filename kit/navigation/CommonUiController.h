@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrNavigation {
 
@@ -32,6 +33,7 @@ private:
     static inline platform::ScopedConnection _updateRequired;
     static inline platform::ScopedConnection _customUiInitiated;
     static inline platform::ScopedConnection _overlayClosed;
+    static inline platform::ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace ZephyrNavigation

@@ -4,6 +4,7 @@
 #include "kit/navigation/PanelManager.h"
 #include "kit/runtime/DateTimeExtensions.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/scene/Engine.h"
 
 namespace ZephyrNavigation {
@@ -35,6 +36,12 @@ public:
     static inline platform::Ref<ZephyrNavigation::OverlayManager> _overlay;
     // When a quit was last asked for (UTC); used by the overlays.
     static inline ZephyrUtils::DateTime _lastQuitRequested = ZephyrUtils::DateTimeExtensions::MinValue;
+    static inline platform::ResetEntry _reset{[] {
+        _panel.Reset();
+        _popup.Reset();
+        _overlay.Reset();
+        _lastQuitRequested = ZephyrUtils::DateTimeExtensions::MinValue;
+    }};
 
 private:
     template <typename M>

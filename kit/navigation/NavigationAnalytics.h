@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrNavigation {
 
@@ -18,7 +19,7 @@ struct NavigationAnalytics {
 
     // (event name, parameters); the events carry no value.
     static platform::Event<const std::string&, const Parameters&>& Report() {
-        static platform::Event<const std::string&, const Parameters&> event;
+        static platform::StaticEvent<const std::string&, const Parameters&> event;
         return event;
     }
 };

@@ -22,10 +22,24 @@ OverlayView* OverlayManager::Open(const std::string& contentType) {
 
 OverlayView* OverlayManager::Open(std::shared_ptr<OverlayParams> params) {
     Log.Debug("Opening Overlay: " + (params ? params->ContentType() : std::string()));
+    if (params) CloseOthersThan(params->ContentType());
     if (!Initialize(params)) return nullptr;
     OverlayView* overlay = ActiveOverlayView();
     overlay->OpenOverlay(std::move(params));
     return overlay;
+}
+
+// An overlay left shown under a newer one would stay on screen with no manager to close it and
+// no dimming of its own. A close handler may open yet another overlay: that one gives way too.
+void OverlayManager::CloseOthersThan(const std::string& contentType) {
+    auto* wanted = Definitions().Find(contentType);
+    if (!wanted || !wanted->Get()) return;  // Initialize reports the undefined type
+    while (OverlayView* active = ActiveOverlayView()) {
+        if (active == wanted->Get()) return;
+        ContentManagerBase::Close();
+        Log.Debug("Closing Overlay: " + active->ContentType + " for " + contentType);
+        active->CloseAtOnce();
+    }
 }
 
 void OverlayManager::Close() {

@@ -6,6 +6,7 @@
 #include "kit/navigation/ContentManagerBase.h"
 #include "kit/navigation/OverlayParams.h"
 #include "kit/navigation/OverlayView.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrNavigation {
 
@@ -14,8 +15,8 @@ class OverlayManager : public ContentManagerBase {
 public:
     // Raised by every overlay manager when an overlay has finished opening / has closed
     // (content type); the game's trace listens here.
-    static inline platform::Event<std::string> OverlayOpened;
-    static inline platform::Event<std::string> OverlayClosed;
+    static inline platform::StaticEvent<std::string> OverlayOpened;
+    static inline platform::StaticEvent<std::string> OverlayClosed;
 
     OverlayView* PreviousOverlayView() const { return _previousOverlayView.Get(); }
     // Throws ZephyrUtils::InvalidCastError when the active view is of another kind.
@@ -23,7 +24,8 @@ public:
 
     // Refuses (error line, none) while an overlay is active; else opens with the defaults.
     OverlayView* Open(const std::string& contentType);
-    // Opens without looking at an active overlay.
+    // Opens whatever overlay is active: another one is closed first, at once, so that exactly
+    // the manager's active overlay is shown and the dimming follows it.
     virtual OverlayView* Open(std::shared_ptr<OverlayParams> params);
 
     void Close() override;
@@ -39,6 +41,8 @@ protected:
     void ContentClosed(bool isSuccess) override;
 
 private:
+    void CloseOthersThan(const std::string& contentType);
+
     platform::Ref<OverlayView> _previousOverlayView;
 };
 

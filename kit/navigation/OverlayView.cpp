@@ -39,7 +39,7 @@ void OverlayView::Close() {
     SetCloseButtonVisibility(false);
     platform::Transform& t = transform();
     platform::Tweens::Kill(&t);
-    if (!AnimationEnabled()) {
+    if (!AnimationEnabled() || _closingAtOnce) {
         gameObject().SetActive(false);
         OnClosed();
         return;
@@ -50,6 +50,12 @@ void OverlayView::Close() {
         self->gameObject().SetActive(false);
         self->OnClosed();
     });
+}
+
+void OverlayView::CloseAtOnce() {
+    _closingAtOnce = true;
+    Close();
+    _closingAtOnce = false;
 }
 
 void OverlayView::CloseButtonClicked() {

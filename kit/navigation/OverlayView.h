@@ -33,6 +33,8 @@ public:
 
     void OpenOverlay(std::shared_ptr<ZephyrNavigation::OverlayParams> params);
     void CloseOverlay() { Close(); }
+    // Closes through Close() but without the scale-out: another overlay takes this one's place.
+    void CloseAtOnce();
 
     static constexpr float OpeningDuration = 0.3f;
     static constexpr float ClosingDuration = 0.2f;
@@ -42,6 +44,7 @@ public:
 
 private:
     bool AnimationEnabled() const { return !_overlayParams || _overlayParams->AnimationEnabled; }
+    bool _closingAtOnce = false;
 
     std::shared_ptr<ZephyrNavigation::OverlayParams> _overlayParams;
     platform::ScopedConnection _closeButtonClick;

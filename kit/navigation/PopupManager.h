@@ -12,6 +12,7 @@
 #include "kit/navigation/StackQueue.h"
 #include "kit/navigation/ViewInfo.h"
 #include "kit/runtime/SerializableDictionary.h"
+#include "platform/core/ProcessState.h"
 #include "platform/routines/Routine.h"
 
 namespace ZephyrNavigation {
@@ -33,8 +34,8 @@ public:
 
     // Raised by every popup manager when a popup has finished opening / has closed (content
     // type); the game's trace listens here.
-    static inline platform::Event<std::string> PopupOpened;
-    static inline platform::Event<std::string> PopupClosed;
+    static inline platform::StaticEvent<std::string> PopupOpened;
+    static inline platform::StaticEvent<std::string> PopupClosed;
 
     // Scene data.
     std::vector<std::string> _popupsWithTransparentBackground;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrNavigation {
 
@@ -12,16 +13,16 @@ namespace ZephyrNavigation {
 struct TrackingAuthorizationLink {
     // (openedAtStart, isInitial)
     static platform::Event<bool, bool>& CustomUiAuthorizationInitiated() {
-        static platform::Event<bool, bool> event;
+        static platform::StaticEvent<bool, bool> event;
         return event;
     }
     // The new status as its number (-1 not necessary … 3 authorized).
     static platform::Event<int>& AuthorizationStatusChanged() {
-        static platform::Event<int> event;
+        static platform::StaticEvent<int> event;
         return event;
     }
-    static inline std::function<void(bool openedAtStart, bool isInitial)> RequestAuthorization;
-    static inline std::function<void()> ExecuteCallback;
+    static inline platform::StaticHook<void(bool openedAtStart, bool isInitial)> RequestAuthorization;
+    static inline platform::StaticHook<void()> ExecuteCallback;
 };
 
 }  // namespace ZephyrNavigation

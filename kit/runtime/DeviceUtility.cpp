@@ -11,6 +11,7 @@
 
 #include "kit/runtime/RandomHex.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrUtils {
 
@@ -177,6 +178,7 @@ std::string UnquoteOsReleaseValue(std::string_view value) {
 
 std::string& ApplicationIdStorage() {
     static std::string applicationId(DeviceUtility::DefaultApplicationId);
+    static platform::ResetEntry reset([] { applicationId = DeviceUtility::DefaultApplicationId; });
     return applicationId;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/runtime/DoAfterReady.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
+#include "platform/core/ProcessState.h"
 
 namespace ZephyrUtils {
 
@@ -30,7 +31,7 @@ ZephyrLog::ZepLog& InternetConnectionController::Log() {
 }
 
 platform::Event<bool>& InternetConnectionController::StatusChanged() {
-    static platform::Event<bool> event;
+    static platform::StaticEvent<bool> event;
     return event;
 }
 

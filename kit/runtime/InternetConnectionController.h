@@ -5,6 +5,7 @@
 #include "kit/runtime/ZepLog.h"
 #include "platform/app/Application.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 #include "platform/routines/Routine.h"
 
 namespace ZephyrUtils {
@@ -38,6 +39,8 @@ public:
 
 private:
     static platform::Routine PollRoutine();
+
+    static inline platform::ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace ZephyrUtils

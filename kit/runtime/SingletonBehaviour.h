@@ -5,6 +5,7 @@
 #include "kit/runtime/TypeName.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -20,7 +21,7 @@ public:
     // The adopted instance; searches the scene when none is stored (and logs an error when the
     // scene has none). Null when there is none.
     static T* Instance() {
-        if (T* stored = _instance.Get()) return stored;
+        if (T* stored = _instance->Get()) return stored;
         T* found = Search();
         _instance = found;
         if (found) {
@@ -65,7 +66,7 @@ private:
         return "An instance of " + QualifiedTypeName(typeid(T)) + " is needed in the scene, but there is none.";
     }
 
-    static inline platform::Ref<T> _instance;
+    static inline platform::StaticValue<platform::Ref<T>> _instance;
     bool _awoken = false;
 };
 

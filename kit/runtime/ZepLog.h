@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/ProcessState.h"
+
 namespace ZephyrLog {
 
 // Severity of a line; a logger writes a line when its threshold is at or below the line's level.
@@ -19,6 +21,7 @@ public:
     // Master switch for every ZepLog. Off at start and left off by the shipped game, so kit
     // loggers stay silent unless a developer build turns it on.
     static inline bool IsDebugModeOn = false;
+    static inline platform::ResetEntry _resetDebugMode{[] { IsDebugModeOn = false; }};
 
     // "[" + name + "] ", or empty text for an unnamed logger.
     const std::string& ComponentName() const { return _componentName; }

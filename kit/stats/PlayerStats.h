@@ -9,6 +9,7 @@
 #include "kit/runtime/ZepLog.h"
 #include "kit/stats/BaseStat.h"
 #include "kit/stats/StatKinds.h"
+#include "platform/core/ProcessState.h"
 #include "platform/routines/Routine.h"
 
 namespace Plugins::KorStats {
@@ -74,6 +75,7 @@ private:
 
     static inline std::shared_ptr<StatTable> _stats;
     static inline bool _saveFailing = false;
+    static inline platform::ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace Plugins::KorStats

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ProcessState.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +47,7 @@ public:
 
 private:
     static inline std::optional<std::filesystem::path> _directory;
+    static inline ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace platform

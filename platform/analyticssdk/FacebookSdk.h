@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ProcessState.h"
+
 #include <functional>
 #include <string>
 
@@ -44,6 +46,7 @@ private:
     static inline std::string _appId = DefaultAppId;
     static inline InitDelegate _onInitComplete;
     static inline HideGameDelegate _onHideGame;
+    static inline ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ProcessState.h"
+
 #include <cstdint>
 #include <string>
 
@@ -25,6 +27,7 @@ private:
     static inline bool _initialized = false;
     static inline std::string _customId;
     static inline int64_t _sequence = 0;
+    static inline ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace platform

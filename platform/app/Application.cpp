@@ -1,3 +1,4 @@
+#include "platform/core/ProcessState.h"
 #include "platform/app/Application.h"
 
 #include <ifaddrs.h>
@@ -35,6 +36,7 @@ struct AppState {
 
 AppState& State() {
     static AppState state;
+    static ResetEntry reset([] { state = AppState{}; });
     return state;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ProcessState.h"
 #include "platform/debugpanel/DebugOption.h"
 
 namespace platform {
@@ -31,6 +32,7 @@ public:
 
 private:
     static inline std::vector<std::shared_ptr<DebugOptionsContainer>> _containers;
+    static inline ResetEntry _reset{[] { Clear(); }};
 };
 
 }  // namespace platform

@@ -1,9 +1,13 @@
+#include "platform/core/ProcessState.h"
 #include "platform/input/Input.h"
 
 #include <map>
 #include <set>
 #include <variant>
 
+#include <optional>
+
+#include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/input/EngineLocal.h"
 
@@ -38,7 +42,26 @@ struct InputState {
         }
     }
 
+    // With multi-touch off the first pointer down is the only one tracked until it lifts; the
+    // others reach neither the pointer state nor the UI. A pointer held since before the switch
+    // went off is adopted by its next sample.
+    bool Tracks(const PointerSample& s) {
+        if (Application::MultiTouchEnabled()) {
+            tracked.reset();
+            return true;
+        }
+        if (!tracked) {
+            auto held = pointers.find(s.pointerId);
+            if (s.phase != PointerPhase::Down && (held == pointers.end() || !held->second.down)) return false;
+            tracked = s.pointerId;
+        }
+        if (s.pointerId != *tracked) return false;
+        if (s.phase == PointerPhase::Up) tracked.reset();
+        return true;
+    }
+
     void Apply(const PointerSample& s) {
+        if (!Tracks(s)) return;
         PointerState& p = pointers[s.pointerId];
         p.position = s.position;
         if (s.phase == PointerPhase::Down) {
@@ -66,6 +89,7 @@ struct InputState {
 
     std::vector<std::variant<PointerSample, KeySample>> queue;
     std::map<int, PointerState> pointers;
+    std::optional<int> tracked;  // the one pointer followed while multi-touch is off
     std::set<KeyCode> keysHeld;
     std::set<KeyCode> keysDownThisFrame;
 };
@@ -140,22 +164,22 @@ bool Input::GetKeyDown(KeyCode key) {
 }
 
 Event<const PointerSample&>& Input::PointerProcessed() {
-    static Event<const PointerSample&> e;
+    static StaticEvent<const PointerSample&> e;
     return e;
 }
 
 Event<KeyCode>& Input::KeyDown() {
-    static Event<KeyCode> e;
+    static StaticEvent<KeyCode> e;
     return e;
 }
 
 Event<KeyCode>& Input::KeyUp() {
-    static Event<KeyCode> e;
+    static StaticEvent<KeyCode> e;
     return e;
 }
 
 Event<>& Input::BackButtonPressed() {
-    static Event<> e;
+    static StaticEvent<> e;
     return e;
 }
 

@@ -12,6 +12,8 @@ namespace platform {
 // through Inject; they are queued and processed in order at the input stage of the next frame
 // (FrameStage::Input), where the pointer state is updated and the sinks below are told.
 // The mouse's left button and touches are one kind of pointer: id 0 is the mouse / first finger.
+// While Application::MultiTouchEnabled() is off only the first pointer down is tracked until it
+// lifts; samples of the others are dropped.
 class Input {
 public:
     static void Inject(const PointerSample& sample);

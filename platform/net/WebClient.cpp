@@ -1,9 +1,11 @@
+#include "platform/core/ProcessState.h"
 #include "platform/net/WebClient.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -31,9 +33,16 @@ std::string SystemBundlePath() {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
+    // A folder opens as a stream and then throws from its first read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;
+    }
     return !in.bad();
 }
 
@@ -87,6 +96,8 @@ WebClient::~WebClient() {
 
 WebClient& WebClient::Default() {
     static WebClient client;
+    // Settings trust a CA bundle for the whole process; a fresh start trusts the system store.
+    static ResetEntry reset([] { client.SetCaBundlePath(""); });
     return client;
 }
 

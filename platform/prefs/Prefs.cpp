@@ -1,3 +1,4 @@
+#include "platform/core/ProcessState.h"
 #include "platform/prefs/Prefs.h"
 
 #include <filesystem>
@@ -12,6 +13,7 @@ namespace {
 
 std::unique_ptr<Preferences>& CurrentStore() {
     static std::unique_ptr<Preferences> store;
+    static ResetEntry reset([] { store.reset(); });
     return store;
 }
 

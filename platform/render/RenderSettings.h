@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ProcessState.h"
 #include "platform/math/Color.h"
 #include "platform/scene/Component.h"
 
@@ -32,6 +33,7 @@ private:
     static inline SkyMode _skyMode = SkyMode::Gradient;
     static inline Color _skyTop{0.35f, 0.6f, 0.92f, 1};
     static inline Color _skyBottom{0.8f, 0.9f, 1.0f, 1};
+    static inline ResetEntry _reset{[] { Reset(); }};
 };
 
 // A level's sky: applies its colour or gradient (and ambient light, when set) to RenderSettings

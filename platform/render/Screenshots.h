@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ProcessState.h"
+
 #include <optional>
 #include <string>
 
@@ -26,6 +28,10 @@ public:
 private:
     static inline std::string _directory;
     static inline int _counter = 0;
+    static inline ResetEntry _reset{[] {
+        Disable();
+        _counter = 0;
+    }};
 };
 
 }  // namespace platform

@@ -193,17 +193,54 @@ int Window::FingerSlot(int64_t fingerId, bool allocate) {
     return slot;
 }
 
+Engine* Window::TargetEngine() const { return _engine ? _engine : Engine::Current(); }
+
+// Minimised and in the background are both "paused": the application resumes only when neither
+// holds any more, and the engine passes on only the changes.
+void Window::UpdatePause() {
+    if (Engine* engine = TargetEngine()) engine->SetAppPaused(_minimised || _inBackground);
+}
+
+void Window::HandleWindowEvent(const SDL_Event& e) {
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: Screen::SetSize(e.window.data1, e.window.data2); break;
+        case SDL_WINDOWEVENT_CLOSE: QuitRequested.Raise(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (Engine* engine = TargetEngine()) engine->SetAppFocused(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            _minimised = true;
+            UpdatePause();
+            break;
+        // A minimised window may come back maximised without a "restored".
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            _minimised = false;
+            UpdatePause();
+            break;
+        default: break;
+    }
+}
+
 void Window::HandleEvent(const SDL_Event& e) {
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     // SDL rows count from the top; samples use the bottom-left origin at pixel centres.
     auto flipY = [h](float y) { return h - y - 0.5f; };
     switch (e.type) {
-        case SDL_QUIT: QuitRequested.Raise(); break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-                Screen::SetSize(e.window.data1, e.window.data2);
-            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-                QuitRequested.Raise();
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: QuitRequested.Raise(); break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(e); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            _inBackground = true;
+            UpdatePause();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            _inBackground = false;
+            UpdatePause();
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -52,7 +52,8 @@ public:
 
     // Reads every pending SDL event (the input hook calls this).
     void PumpEvents();
-    // Turns one SDL event into samples, size changes and quit requests.
+    // Turns one SDL event into samples, size changes, quit requests and the application's pause
+    // and focus (window focus, minimise / restore, the platform's background / foreground).
     void HandleEvent(const SDL_Event& event);
     // Shows the frame drawn into the default framebuffer.
     void Swap();
@@ -75,6 +76,9 @@ private:
     void EmitPointer(PointerPhase phase, float x, float y, int id);
     void EmitKey(KeyCode key, bool down);
     int FingerSlot(int64_t fingerId, bool allocate);
+    void HandleWindowEvent(const SDL_Event& event);
+    void UpdatePause();
+    Engine* TargetEngine() const;
 
     static inline Window* _current = nullptr;
 
@@ -87,6 +91,8 @@ private:
     bool _sdlVideo = false;
     int _swapInterval = -2;
     bool _mouseDown = false;
+    bool _minimised = false;     // the window is iconified
+    bool _inBackground = false;  // the platform sent the application to the background
     std::map<int64_t, int> _fingers;  // SDL finger id -> pointer id
     std::function<void(const PointerSample&)> _pointerSink;
     std::function<void(const KeySample&)> _keySink;

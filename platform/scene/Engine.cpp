@@ -222,15 +222,26 @@ void Engine::CompactRegistry() {
     _components.resize(w);
 }
 
+void Engine::SetAppPaused(bool paused) {
+    if (paused != _appPaused) SendAppPause(paused);
+}
+
+void Engine::SetAppFocused(bool focused) {
+    if (focused != _appFocused) SendAppFocus(focused);
+}
+
 void Engine::SendAppPause(bool paused) {
+    _appPaused = paused;
     ForEachLive([paused](Component& c) { c.OnAppPause(paused); });
 }
 
 void Engine::SendAppFocus(bool focused) {
+    _appFocused = focused;
     ForEachLive([focused](Component& c) { c.OnAppFocus(focused); });
 }
 
 void Engine::SendAppQuit() {
+    SetAppPaused(true);
     ForEachLive([](Component& c) { c.OnAppQuit(); });
 }
 

@@ -50,8 +50,19 @@ public:
     HookId AddHook(FrameStage stage, std::function<void()> hook);
     void RemoveHook(HookId id);
 
+    // The application's state as the platform reports it (window focus, minimised, sent to the
+    // background). A change reaches the components' OnAppPause / OnAppFocus once; reporting the
+    // state the application is already in sends nothing.
+    void SetAppPaused(bool paused);
+    void SetAppFocused(bool focused);
+    bool AppPaused() const { return _appPaused; }
+    bool AppFocused() const { return _appFocused; }
+
+    // Deliver the callbacks as they are, repeats included, and record the state.
     void SendAppPause(bool paused);
     void SendAppFocus(bool focused);
+    // Pauses first when the application is not paused yet, so every listener saves and banks its
+    // time the way it does on the way to the background; then OnAppQuit.
     void SendAppQuit();
 
     void RequestQuit(int exitCode = 0) { _quitRequested = true; _exitCode = exitCode; }
@@ -109,6 +120,8 @@ private:
     std::vector<PendingComponent> _destroyComponents;
     bool _quitRequested = false;
     int _exitCode = 0;
+    bool _appPaused = false;
+    bool _appFocused = true;
     bool _shuttingDown = false;
 };
 

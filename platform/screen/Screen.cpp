@@ -1,3 +1,4 @@
+#include "platform/core/ProcessState.h"
 #include "platform/screen/Screen.h"
 
 namespace platform {
@@ -16,12 +17,12 @@ void Screen::SetResolution(int width, int height) {
 }
 
 Event<int, int>& Screen::SizeChanged() {
-    static Event<int, int> e;
+    static StaticEvent<int, int> e;
     return e;
 }
 
 Event<int, int>& Screen::ResolutionChanged() {
-    static Event<int, int> e;
+    static StaticEvent<int, int> e;
     return e;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ProcessState.h"
 #include "platform/core/Event.h"
 #include "platform/math/Vector.h"
 
@@ -40,6 +41,7 @@ private:
     static inline float _dpi = 160.0f;
     static inline int _targetFrameRate = 60;
     static inline bool _vSync = true;
+    static inline ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace platform

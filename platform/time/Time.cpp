@@ -1,3 +1,4 @@
+#include "platform/core/ProcessState.h"
 #include "platform/time/Time.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ void Time::SetTimeScale(float scale) {
 }
 
 Event<float>& Time::TimeScaleChanged() {
-    static Event<float> event;
+    static StaticEvent<float> event;
     return event;
 }
 

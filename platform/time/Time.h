@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/core/ProcessState.h"
 #include "platform/core/Event.h"
 
 namespace platform {
@@ -46,6 +47,7 @@ public:
 
 private:
     static inline TimeState _state{};
+    static inline ResetEntry _reset{[] { Reset(); }};
 };
 
 }  // namespace platform

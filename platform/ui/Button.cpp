@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/core/ProcessState.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 
@@ -40,7 +41,7 @@ void Button::OnUiPointerClick(const PointerEventData& data) {
 }
 
 Event<Button&>& Button::AnyClicked() {
-    static Event<Button&> event;
+    static StaticEvent<Button&> event;
     return event;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ProcessState.h"
 #include "platform/math/Vector.h"
 #include "platform/scene/Component.h"
 
@@ -65,7 +66,7 @@ private:
     void Relayout();
     void RefreshRootCanvas() const;
 
-    static inline float _defaultMatch = 0.5f;
+    static inline StaticValue<float> _defaultMatch{0.5f};
     int _sortingOrder = 0;
     bool _overrideSorting = false;
     CanvasScaleMode _scaleMode = CanvasScaleMode::ScaleWithScreenSize;

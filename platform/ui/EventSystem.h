@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/ProcessState.h"
 #include "platform/math/Vector.h"
 #include "platform/ui/PointerHandlers.h"
 
@@ -39,7 +40,7 @@ public:
     static void SetEnabled(bool on);
 
 private:
-    static inline float _dragThreshold = 10.0f;
+    static inline StaticValue<float> _dragThreshold{10.0f};
 };
 
 }  // namespace platform

@@ -24,6 +24,7 @@
 #include "kit/navigation/PanelManager.h"
 #include "kit/stats/PlayerStats.h"
 #include "platform/app/Application.h"
+#include "platform/core/ProcessState.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
@@ -52,18 +53,9 @@ WholeGame::~WholeGame() {
     ResetProcessState();
 }
 
-void WholeGame::ResetProcessState() {
-    // The player's stat table lives for the process; a new run starts from a fresh install's values.
-    Plugins::KorStats::PlayerStats::Reset();
-    Game::Scripts::Models::PlayerData::ResetStats();
-    ZephyrGM::SetOffline(false);
-    ZephyrGM::ZepGm::ResetForNewRun();
-    ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-    ZephyrNavigation::CommonUiController::Reset();
-    Game::Scripts::GameLoopHooks::Reset();
-    Game::Scripts::TutorialHooks::Reset();
-    platform::Application::Reset();
-}
+// A new run starts from a fresh process: a fresh install's stats, no handlers, hooks or gates
+// left from the run before.
+void WholeGame::ResetProcessState() { platform::ProcessState::ResetAll(); }
 
 void WholeGame::Start() {
     if (_engine) throw std::logic_error("WholeGame::Start called twice");

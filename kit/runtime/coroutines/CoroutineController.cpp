@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/runtime/coroutines/CoroutineWorker.h"
+#include "platform/core/ProcessState.h"
 #include "platform/time/Time.h"
 
 namespace ZephyrCoroutine {
@@ -35,12 +36,12 @@ ZephyrLog::ZepLog& CoroutineController::Log() {
 }
 
 platform::Event<ZepCoroutine&>& CoroutineController::CoroutineStarted() {
-    static platform::Event<ZepCoroutine&> event;
+    static platform::StaticEvent<ZepCoroutine&> event;
     return event;
 }
 
 platform::Event<ZepCoroutine&, bool>& CoroutineController::CoroutineFinished() {
-    static platform::Event<ZepCoroutine&, bool> event;
+    static platform::StaticEvent<ZepCoroutine&, bool> event;
     return event;
 }
 

@@ -9,6 +9,7 @@
 #include "kit/runtime/ZepLog.h"
 #include "kit/runtime/coroutines/ZepCoroutine.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 #include "platform/routines/Routine.h"
 
 namespace ZephyrCoroutine {
@@ -66,6 +67,8 @@ private:
     static platform::Routine DoAfterGivenTimeCoroutine(float time, std::function<void()> action, bool ignoreTimeScale);
     static platform::Routine DoAfterFixedUpdateCoroutine(float step, std::function<void()> action, bool ignoreTimeScale);
     static platform::Routine DoAfterConditionCoroutine(std::function<bool()> predicate, std::function<void()> action);
+
+    static inline platform::ResetEntry _reset{[] { ForgetHostedRoutines(); }};
 };
 
 }  // namespace ZephyrCoroutine

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "kit/runtime/coroutines/CoroutineController.h"
+#include "platform/core/ProcessState.h"
 #include "platform/scene/GameObject.h"
 
 namespace ZephyrCoroutine {
 
 CoroutineWorker& CoroutineWorker::Instance() {
-    if (CoroutineWorker* worker = _instance.Get()) return *worker;
+    if (CoroutineWorker* worker = _instance->Get()) return *worker;
     auto& object = platform::GameObject::Create("_CoroutineWorker");
     auto& worker = object.AddComponent<CoroutineWorker>();
     _instance = &worker;

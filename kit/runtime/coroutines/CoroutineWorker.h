@@ -5,6 +5,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/scene/Component.h"
 
 namespace ZephyrCoroutine {
@@ -24,7 +25,7 @@ public:
     std::string TypeName() const override { return "CoroutineWorker"; }
 
 private:
-    static inline platform::Ref<CoroutineWorker> _instance;
+    static inline platform::StaticValue<platform::Ref<CoroutineWorker>> _instance;
     platform::ScopedConnection _started;
     platform::ScopedConnection _finished;
 };

@@ -52,11 +52,7 @@ inline game::RunnerTuning Tuning(const std::string& name, float run = 5, float s
 class CharacterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Time::SetTimeScale(1);
         platform::Random::Seed(7);
-        Game::Scripts::TutorialHooks::Reset();
-        B::CharacterHooks::Reset();
-        Game::Scripts::Helpers::InputController::IsPressed = false;
         engine = std::make_unique<platform::Engine>();
         GameObject& levelObject = GameObject::Create("Level");
         level = &levelObject.AddComponent<B::VyxLevelBehaviour>();
@@ -64,10 +60,6 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        B::RaceLevel::Clear();
-        Game::Scripts::TutorialHooks::Reset();
-        B::CharacterHooks::Reset();
-        platform::Time::SetTimeScale(1);
     }
 
     // Starts over in a new engine (for tables of cases).

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "CharacterFixture.h"
+#include "platform/app/Application.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/screen/Screen.h"
@@ -43,15 +44,10 @@ class InputTest : public CharacterTest {
 protected:
     void SetUp() override {
         CharacterTest::SetUp();
-        platform::Screen::Reset();
         platform::Screen::SetSize(1080, 1920);
         platform::Screen::SetDpi(400);
         input = &Game::Scripts::Helpers::CreateInputCatcher();
         engine->RunFrame(1.0f / 60);
-    }
-    void TearDown() override {
-        platform::Screen::Reset();
-        CharacterTest::TearDown();
     }
     static PointerEventData Data(Vector2 press, Vector2 position, Vector2 delta = {}) {
         PointerEventData d;
@@ -162,6 +158,30 @@ TEST_F(InputTest, InjectedPointerSamplesReachTheControllerThroughTheCatcher) {
     EXPECT_EQ(log.dragBegins.size(), 1u);
     EXPECT_EQ(log.dragEnds, 1);
     EXPECT_EQ(log.pointerUps, 1);
+}
+
+TEST_F(InputTest, WithMultiTouchOffASecondFingerNeitherReleasesNorMovesTheDrag) {
+    platform::Application::SetMultiTouchEnabled(false);
+    InputLog log;
+    using platform::PointerPhase;
+    auto send = [&](PointerPhase phase, Vector2 at, int finger) {
+        platform::Input::Inject(platform::PointerSample{phase, at, finger});
+        Frames(1);
+    };
+    send(PointerPhase::Down, {500, 600}, 0);
+    send(PointerPhase::Move, {530, 600}, 0);
+    send(PointerPhase::Down, {100, 100}, 1);
+    send(PointerPhase::Move, {900, 100}, 1);
+    send(PointerPhase::Up, {900, 100}, 1);
+    EXPECT_TRUE(InputController::IsPressed);
+    EXPECT_EQ(log.pointerUps, 0);
+    EXPECT_EQ(log.pressed, (std::vector<bool>{true}));
+    EXPECT_EQ(log.pointerDowns, (std::vector<Vector2>{{500, 600}}));
+    send(PointerPhase::Move, {560, 600}, 0);
+    EXPECT_EQ(log.dragging.back(), Vector2(560, 600));
+    send(PointerPhase::Up, {560, 600}, 0);
+    EXPECT_EQ(log.pointerUps, 1);
+    EXPECT_EQ(log.dragEnds, 1);
 }
 
 // --- The player's steering

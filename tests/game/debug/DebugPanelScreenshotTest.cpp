@@ -32,7 +32,6 @@ namespace {
 TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
     const testsupport::TempDir tempDir("debugshot");
     const fs::path& dir = tempDir.Path();
-    platform::Screen::Reset();
     scenetest::BeginGameRun(dir / "data");
     ZephyrGM::SetOffline(true);
     {

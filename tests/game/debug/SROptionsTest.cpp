@@ -19,16 +19,6 @@ using platform::DebugOptionsRegistry;
 
 class SROptionsTest : public ScreensFixture {
 protected:
-    void SetUp() override {
-        ScreensFixture::SetUp();
-        ZephyrGM::ZepGm::ResetForNewRun();
-        DebugOptionsRegistry::Clear();
-    }
-    void TearDown() override {
-        DebugOptionsRegistry::Clear();
-        ZephyrGM::ZepGm::ResetForNewRun();
-        ScreensFixture::TearDown();
-    }
     static std::string Text(const std::string& name) {
         auto option = DebugOptionsRegistry::Find(name);
         return option && option->GetText ? option->GetText() : "<missing " + name + ">";

@@ -33,12 +33,6 @@ protected:
         platform::Prefs::Open(_dir.String());
         _engine = std::make_unique<platform::Engine>();
         platform::Random::Seed(7);
-        ZephyrGM::ZepGmControllerBase::ResetStartupGate();
-        // A new run: the store has adopted nothing and the player's table holds the defaults.
-        Plugins::KorStats::PlayerStats::Reset();
-        Game::Scripts::Models::PlayerData::ResetStats();
-        Game::Scripts::GameLoopHooks::Reset();
-        Game::Scripts::TutorialHooks::Reset();
         _tracePath = _dir.String() + "/trace.jsonl";
         game::Trace::Open(_tracePath);
         tuning = game::LoadGameContent(game::DefaultTuningPath());

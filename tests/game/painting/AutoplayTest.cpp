@@ -9,10 +9,8 @@ namespace painting_test {
 class PaintingAutoplayTest : public PaintingFixture {
 protected:
     void SetUp() override {
-        platform::Screen::Reset();
         platform::Screen::SetSize(540, 960);
         platform::Random::Seed(3);
-        Game::Scripts::TutorialHooks::Reset();
         platform::Prefs::Open(dir.String());
         Plugins::KorStats::PlayerStats::Initialize(PlayerData::CreateDefaultStats());
         const char* src = std::getenv("INKSTRIDE_SOURCE_DIR");

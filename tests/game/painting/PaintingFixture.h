@@ -71,11 +71,8 @@ protected:
     static constexpr int Pixels = 32;
 
     void SetUp() override {
-        platform::Screen::Reset();
         platform::Screen::SetSize(540, 960);
-        platform::Time::SetTimeScale(1);
         platform::Random::Seed(11);
-        Game::Scripts::TutorialHooks::Reset();
         platform::Prefs::Open(dir.String());
         Plugins::KorStats::PlayerStats::Initialize(PlayerData::CreateDefaultStats());
         BuildCatalogue();
@@ -99,11 +96,6 @@ protected:
         auto& levelObject = platform::GameObject::Create("Level");
         level = &levelObject.AddComponent<VyxLevelBehaviour>();
         level->MiniGameTypes = {MiniGameType::Swim, MiniGameType::Hit};
-    }
-    void TearDown() override {
-        platform::Time::SetTimeScale(1);
-        platform::Screen::Reset();
-        Game::Scripts::TutorialHooks::Reset();
     }
 
     // Every body part gets one part per mini-game except Run; the hands a second Hit part.

@@ -13,6 +13,7 @@
 #include "game/scene/GameComponents.h"
 #include "game/scene/MainScene.h"
 #include "game/screens/PaintingElement.h"
+#include "kit/backend/BackendStartup.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBrain.h"
 #include "platform/render/MeshRenderer.h"
@@ -61,7 +62,6 @@ class LayoutTest : public ::testing::TestWithParam<std::pair<int, int>> {
 protected:
     void SetUp() override {
         scenetest::BeginGameRun(_dir / "data");
-        platform::Screen::Reset();
         platform::Screen::SetSize(GetParam().first, GetParam().second);
         _engine = std::make_unique<platform::Engine>();
         ZephyrGM::SetOffline(true);  // the stored settings open the start-up gate
@@ -70,7 +70,6 @@ protected:
     void TearDown() override {
         _engine.reset();
         scenetest::EndGameRun();
-        platform::Screen::Reset();
     }
 
     void RunFrames(int n) {

@@ -41,7 +41,6 @@ protected:
         platform::Screen::SetSize(540, 960);
         _engine = std::make_unique<platform::Engine>();
         platform::Random::Seed(11);
-        Game::Scripts::TutorialHooks::Reset();
         Plugins::KorStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::CreateDefaultStats());
         _tracePath = _dir + "/trace.jsonl";
         game::Trace::Open(_tracePath);

@@ -16,18 +16,11 @@ namespace analyticstest {
 
 using backendtest::BackendTest;
 
-// The backend fixture (fresh engine, store and backend state per test, kit logs captured) with
-// the SDK layers reset; their outboxes live in the test's data folder.
+// The backend fixture (fresh engine, store and backend state per test, kit logs captured); the
+// SDK layers' outboxes live in the test's data folder.
 class AnalyticsTest : public BackendTest {
 protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        ResetSdks();
-    }
-    void TearDown() override {
-        BackendTest::TearDown();
-        ResetSdks();
-    }
+    // The SDK layers as a new run finds them.
     static void ResetSdks() {
         platform::AnalyticsOutbox::Reset();
         platform::GameAnalyticsSdk::Reset();

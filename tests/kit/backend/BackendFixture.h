@@ -96,8 +96,6 @@ private:
 class BackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZephyrGM::ZepGm::ResetForNewRun();
-        platform::Application::Reset();
         platform::Application::SetReachabilityOverride(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
         ZephyrLog::ZepLog::IsDebugModeOn = true;
         platform::Prefs::Open((_dir / "prefs").string());
@@ -106,10 +104,7 @@ protected:
     }
     void TearDown() override {
         _engine.reset();
-        ZephyrGM::ZepGm::ResetForNewRun();
-        platform::Application::Reset();
         platform::Prefs::Close();
-        ZephyrLog::ZepLog::IsDebugModeOn = false;
         logs.reset();
     }
 

@@ -77,7 +77,7 @@ TEST_F(ConfigTest, BritishLongDatesRoundTrip) {
 
 TEST_F(ConfigTest, ZeroAdvertisingIdIsNoId) {
     int raised = 0;
-    platform::ScopedConnection connection = ZepGmConfig::AdvertisingIdReceived().Subscribe([&] { ++raised; });
+    platform::ScopedConnection heard = ZepGmConfig::AdvertisingIdReceived().Subscribe([&] { ++raised; });
     platform::Application::SetAdvertisingId(std::string(ZepGmConfig::ZeroAdvertisingId));
     ZepGmConfig zero(1, "s");
     EXPECT_TRUE(zero.IsAdvertisingIdReceived());
@@ -233,6 +233,8 @@ TEST_F(SettingsFileTest, BadValuesAreRefusedWithoutShowingTheSecret) {
         {R"({"handshakeTimeout":0})", "\"handshakeTimeout\" must be a whole number of seconds"},
         {R"({"secretKey":"hunter2-very-secret" "gameId":1})", "not valid JSON"},
         {"[]", "must hold a JSON object"},
+        {R"({"caBundle":"/"})", "\"caBundle\" must name a PEM file, not the folder /"},
+        {R"({"caBundle":"."})", "\"caBundle\" must name a PEM file, not the folder"},
     };
     for (const auto& [text, expected] : cases) {
         auto loaded = ZephyrGM::LoadSettings(Write(text));

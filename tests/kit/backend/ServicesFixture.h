@@ -20,16 +20,9 @@ class ServicesTest : public BackendTest {
 protected:
     void SetUp() override {
         BackendTest::SetUp();
-        platform::Screen::Reset();
-        ZephyrGM::ZepGmIDFAController::Reset();
         // Each test is a device of its own, so the shared server keeps their players apart.
         static int device = 0;
         platform::Prefs::SetString("gmDeviceId", "services-" + std::to_string(::getpid()) + "-" + std::to_string(++device));
-    }
-    void TearDown() override {
-        BackendTest::TearDown();
-        platform::Screen::Reset();
-        ZephyrGM::ZepGmIDFAController::Reset();
     }
 
     // Creates the controller and runs until the handshake succeeded and the gate opened.

@@ -66,20 +66,24 @@ echo "killed run held $attempts finished attempts and $seconds seconds"
 read -r got_attempts got_seconds _ _ <<< "$(served)"
 [ "$got_attempts" -eq 0 ] && [ "$got_seconds" -eq 0 ] || fail "the faulty server stored something"
 
-# 2. and 3. Healthy server, no autoplay (nothing new is finished or banked in 10 s): the held
-# records arrive, and a second run sends nothing again.
+# 2. and 3. Healthy server, no autoplay (nothing new is finished in 10 s): the held records
+# arrive, and a second run sends nothing of them again. Each run's own play time is banked at
+# its quit and goes out with the next run.
 start_server
+carried=0
 for run in 2 3; do
   "$game" --headless --frames 600 --config "$tmp/config.json" --data-dir "$tmp/data" > "$tmp/game$run.log" 2>&1 \
     || fail "run $run exited with $?: $(tail -5 "$tmp/game$run.log")"
   read -r got_attempts got_seconds entries confirmed <<< "$(served)"
   echo "after run $run the server holds $got_attempts attempts, $got_seconds seconds, $entries entries ($confirmed confirmed)"
   [ "$got_attempts" -eq "$attempts" ] || fail "run $run: $got_attempts attempts at the server, $attempts finished"
-  [ "$got_seconds" -eq "$seconds" ] || fail "run $run: $got_seconds seconds at the server, $seconds banked"
+  [ "$got_seconds" -eq "$((seconds + carried))" ] \
+    || fail "run $run: $got_seconds seconds at the server, $((seconds + carried)) banked"
   [ "$entries" -eq "$confirmed" ] || fail "run $run: $entries entries but $confirmed confirmed"
   read -r left_attempts left_seconds left_keys <<< "$(held)"
-  [ "$left_attempts" -eq 0 ] && [ "$left_seconds" -eq 0 ] && [ "$left_keys" -eq 0 ] \
-    || fail "run $run left $left_attempts attempts, $left_seconds seconds, keys $left_keys on the device"
+  [ "$left_attempts" -eq 0 ] && [ "$left_seconds" -ge 1 ] && [ "$left_seconds" -le 60 ] && [ "$left_keys" -eq 0 ] \
+    || fail "run $run left $left_attempts attempts, $left_seconds seconds (its own ~10), keys $left_keys on the device"
+  carried=$((carried + left_seconds))
 done
 
 # 4. Progress answered 1.5 s late against a 1 s time-out: every answer is lost, every batch is

@@ -16,17 +16,9 @@ using ZephyrUtils::ZepDebugActions;
 
 class ZepDebugActionsTest : public backendtest::BackendTest {
 protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        ZepDebugActions::Reset();
-        platform::AnalyticsOutbox::Reset();
-        platform::GameAnalyticsSdk::Reset();
-    }
     void TearDown() override {
         SharedDevServer::Get().Server().SetFaults({});
         BackendTest::TearDown();
-        ZepDebugActions::Reset();
-        platform::GameAnalyticsSdk::Reset();
     }
     void StartOnline() {
         UseDevServer();

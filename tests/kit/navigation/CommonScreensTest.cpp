@@ -35,8 +35,6 @@ struct CommonScreensTest : ::testing::Test {
 
     CommonScreensTest() {
         platform::Prefs::Open(dir.string());
-        ZephyrGM::ZepGm::ResetForNewRun();
-        CommonUiController::Reset();
         CommonUiController::Initialize();
         platform::Application::SetUrlOpener([this](const std::string& url) {
             urls.push_back(url);
@@ -61,11 +59,6 @@ struct CommonScreensTest : ::testing::Test {
         engine.RunFrame(Frame);
     }
     ~CommonScreensTest() override {
-        TrackingAuthorizationLink::RequestAuthorization = nullptr;
-        TrackingAuthorizationLink::ExecuteCallback = nullptr;
-        CommonUiController::Reset();
-        ZephyrGM::ZepGm::ResetForNewRun();
-        platform::Application::Reset();
         platform::Prefs::Close();
     }
 

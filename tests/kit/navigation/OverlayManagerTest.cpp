@@ -50,6 +50,33 @@ TEST_F(OverlayManagerTest, AnimatedOverlayScalesInAndRefusesASecondOpenByType) {
     ZephyrLog::ZepLog::IsDebugModeOn = false;
 }
 
+TEST_F(OverlayManagerTest, AnOverlayOpenedOverAnotherClosesTheFirstAtOnce) {
+    auto& a = AddOverlay("A");
+    auto& b = AddOverlay("B");
+    std::vector<std::string> events;
+    overlays->Closed.Subscribe([&](std::string t) { events.push_back("closed " + t); });
+    overlays->Opening.Subscribe([&](std::string t) { events.push_back("opening " + t); });
+    overlays->Open("A");
+    Run(OverlayView::OpeningDuration + 2 * Frame);
+
+    EXPECT_EQ(overlays->Open(std::make_shared<OverlayParams>("B")), &b);
+    EXPECT_FALSE(a.gameObject().ActiveSelf()) << "the first is no longer shown";
+    EXPECT_EQ(overlays->PreviousOverlayView(), &a);
+    EXPECT_EQ(overlays->ActiveView(), &b);
+    EXPECT_EQ(events, (std::vector<std::string>{"opening A", "closed A", "opening B"}));
+
+    // Reopening the shown overlay and opening an undefined one leave it where it is.
+    EXPECT_EQ(overlays->Open(std::make_shared<OverlayParams>("B")), &b);
+    EXPECT_EQ(overlays->Open(std::make_shared<OverlayParams>("Missing")), nullptr);
+    EXPECT_EQ(overlays->ActiveView(), &b);
+    overlays->Close();
+    Run(OverlayView::ClosingDuration + 2 * Frame);
+    EXPECT_EQ(overlays->ActiveView(), nullptr);
+    EXPECT_FALSE(a.gameObject().ActiveSelf());
+    EXPECT_FALSE(b.gameObject().ActiveSelf());
+    EXPECT_EQ(events.back(), "closed B");
+}
+
 // ---- Dimming, on the built common screens ----
 
 struct DimmingTest : ::testing::Test {
@@ -112,6 +139,21 @@ TEST_F(DimmingTest, LastPopupClosingUnderAnOverlayKeepsTheDimming) {
     screens.overlayManager->Close();
     Run(0.5f);
     EXPECT_FALSE(Background().ActiveSelf());
+}
+
+TEST_F(DimmingTest, AnOverlayReplacingAnotherKeepsOneDimmingThatGoesWithTheLast) {
+    auto& overlays = *screens.overlayManager;
+    overlays.Open(CommonContentTypes::NoInternetOverlay);
+    Run(0.5f);
+    overlays.Open(std::make_shared<LoadingOverlayParams>());
+    EXPECT_TRUE(overlays.CompareActiveContentType(CommonContentTypes::LoadingOverlay));
+    EXPECT_FALSE(screens.noInternetOverlay->gameObject().ActiveSelf());
+    EXPECT_TRUE(Background().ActiveSelf());
+    EXPECT_EQ(BackgroundParent(), &screens.overlayRoot->transform());
+    overlays.Close();
+    Run(0.5f);
+    EXPECT_EQ(overlays.ActiveView(), nullptr);
+    EXPECT_FALSE(Background().ActiveSelf()) << "nothing is shown any more";
 }
 
 TEST_F(DimmingTest, TransparentPopupHasAlphaZeroFromOpeningToClosed) {

@@ -34,7 +34,6 @@ struct NavigationFixture : ::testing::Test {
     static constexpr float Frame = 1.0f / 60.0f;
 
     NavigationFixture() {
-        ZephyrNavigation::Nav::_lastQuitRequested = ZephyrUtils::DateTimeExtensions::MinValue;
         auto& nav = platform::GameObject::Create("Navigation");
         panels = &nav.AddComponent<ZephyrNavigation::PanelManager>();
         popups = &platform::GameObject::Create("Popups", &nav.transform()).AddComponent<ZephyrNavigation::PopupManager>();

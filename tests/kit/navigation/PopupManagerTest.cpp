@@ -309,6 +309,28 @@ TEST_F(PopupManagerTest, AsyncPopupShowsOnceItsContentIsReady) {
     EXPECT_EQ(ActivePopup(), "Slow") << "the timer stopped once the content was ready";
 }
 
+TEST_F(PopupManagerTest, AsyncPopupOverAnOverlayReplacesItAndLeavesANewerOneAlone) {
+    auto& other = AddOverlay("NoInternet");
+    auto& loading = AddOverlay("LoadingOverlay");
+    auto& popup = AddPopup<SlowPopup>("Slow");
+    overlays->Open("NoInternet");
+    Run(0.5f);
+    popups->Register(std::make_shared<AsyncPopupParams>("Slow", 5));
+    Frames(2);
+    EXPECT_FALSE(other.gameObject().ActiveSelf()) << "the loading overlay took its place";
+    EXPECT_TRUE(loading.gameObject().ActiveSelf());
+    EXPECT_EQ(overlays->ActiveView(), &loading);
+
+    // An overlay opened over the loading one while the content is prepared stays when it is ready.
+    overlays->Open(std::make_shared<OverlayParams>("NoInternet"));
+    popup.ready = true;
+    Run(0.5f);
+    EXPECT_TRUE(popup.PopupOpened());
+    EXPECT_EQ(overlays->ActiveView(), &other);
+    EXPECT_TRUE(other.gameObject().ActiveSelf());
+    EXPECT_FALSE(loading.gameObject().ActiveSelf());
+}
+
 TEST_F(PopupManagerTest, AsyncPopupWhoseConditionsFailClosesAndFreesTheManager) {
     AddPopup<RefusingPopup>("R");
     popups->Register(std::make_shared<AsyncPopupParams>("R", -1, false));

@@ -8,6 +8,5 @@
 // Turns the kit's loggers on and captures every engine log line for one test.
 struct KitLogFixture : ::testing::Test {
     KitLogFixture() { ZephyrLog::ZepLog::IsDebugModeOn = true; }
-    ~KitLogFixture() override { ZephyrLog::ZepLog::IsDebugModeOn = false; }
     platform::LogCapture logs;
 };

@@ -40,12 +40,9 @@ std::vector<std::string> Names(const DebugOptionsRegistry::Section& section) {
 class DebugPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
         Screen::SetSize(540, 960);
-        DebugOptionsRegistry::Clear();
         DebugOptionsRegistry::AddContainer(options);
     }
-    void TearDown() override { DebugOptionsRegistry::Clear(); }
 
     // One engine frame, then the panel's frame as the renderer's UI provider would run it.
     void Frame() {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Engine.h"
@@ -87,4 +88,46 @@ TEST(Input, InjectingWithoutAnEngineWarnsAndDrops) {
     Engine engine;
     engine.RunFrame(1.0f / 60);
     EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+TEST(Input, WithMultiTouchOffOnlyTheFirstFingerIsTrackedUntilItLifts) {
+    Engine engine;
+    Application::SetMultiTouchEnabled(false);
+    std::vector<std::pair<int, PointerPhase>> seen;
+    ScopedConnection c = Input::PointerProcessed().Subscribe([&](const PointerSample& s) { seen.emplace_back(s.pointerId, s.phase); });
+    auto send = [&](PointerPhase phase, int id) {
+        Input::Inject(PointerSample{phase, {10.0f * id, 20}, id});
+        engine.RunFrame(1.0f / 60);
+    };
+    send(PointerPhase::Down, 0);
+    send(PointerPhase::Down, 1);  // a second finger during the drag
+    EXPECT_EQ(Input::touchCount(), 1);
+    EXPECT_FALSE(Input::GetMouseButton(1));
+    send(PointerPhase::Move, 1);
+    send(PointerPhase::Move, 0);
+    send(PointerPhase::Up, 1);
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    send(PointerPhase::Up, 0);
+    send(PointerPhase::Down, 2);  // the next finger down after the first lifted is tracked
+    send(PointerPhase::Up, 2);
+    using P = PointerPhase;
+    EXPECT_EQ(seen, (std::vector<std::pair<int, P>>{{0, P::Down}, {0, P::Move}, {0, P::Up}, {2, P::Down}, {2, P::Up}}));
+
+    // Switched on again, every finger counts.
+    Application::SetMultiTouchEnabled(true);
+    send(PointerPhase::Down, 0);
+    send(PointerPhase::Down, 1);
+    EXPECT_EQ(Input::touchCount(), 2);
+}
+
+TEST(Input, AFingerHeldWhenMultiTouchGoesOffIsAdoptedAndTheOthersAreDropped) {
+    Engine engine;
+    Input::Inject(PointerSample{PointerPhase::Down, {5, 5}, 3});
+    engine.RunFrame(1.0f / 60);
+    Application::SetMultiTouchEnabled(false);
+    Input::Inject(PointerSample{PointerPhase::Move, {6, 6}, 3});
+    Input::Inject(PointerSample{PointerPhase::Down, {7, 7}, 4});
+    engine.RunFrame(1.0f / 60);
+    EXPECT_EQ(Input::PointerPosition(3), (Vector2{6, 6}));
+    EXPECT_FALSE(Input::GetMouseButton(4));
 }

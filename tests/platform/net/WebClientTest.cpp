@@ -237,6 +237,7 @@ TEST_F(WebClientTest, AnUnreadableCaBundleIsRefusedAndTheSettingKept) {
     EXPECT_TRUE(log.Contains(platform::LogChannel::Error, "/nonexistent/ca.pem"));
     EXPECT_EQ(Certificate::Get().cert, client->CaBundlePath());
     EXPECT_FALSE(client->SetCaBundlePath(Certificate::Get().key));  // a key, not a certificate
+    EXPECT_FALSE(client->SetCaBundlePath("/tmp"));                  // a folder
 
     auto request = client->Post(server.Url("/echo"), WebForm{{"a", "1"}}, 10);
     ASSERT_TRUE(PollUntilDone(*client, request));

@@ -20,7 +20,6 @@ namespace {
 class ScreenPainterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
         Screen::SetSize(400, 400);
         auto& cam = GameObject::Create("Main Camera");
         cam.SetTag("MainCamera");
@@ -39,7 +38,6 @@ protected:
         painter->OnPaintingEnd.Subscribe([this](bool moved) { log.push_back(moved ? "end moved" : "end still"); });
         Physics::SyncTransforms();
     }
-    void TearDown() override { Screen::Reset(); }
 
     static std::string Str(Vector2 p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
     // Screen position of a canvas texture coordinate.

@@ -14,7 +14,6 @@ namespace {
 class CameraBrainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
         auto& camObj = GameObject::Create("Main Camera");
         camObj.SetTag("MainCamera");
         camera = &camObj.AddComponent<Camera>();

@@ -11,14 +11,12 @@ namespace {
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
         Screen::SetSize(400, 800);
         auto& go = GameObject::Create("Cam");
         go.transform().SetPosition({1, 2, -10});
         go.transform().SetRotation(Quaternion::Euler(10, 20, 0));
         cam = &go.AddComponent<Camera>();
     }
-    void TearDown() override { Screen::Reset(); }
     Engine engine;
     Camera* cam = nullptr;
 };

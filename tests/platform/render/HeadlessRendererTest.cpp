@@ -23,13 +23,10 @@ namespace {
 class HeadlessRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
-        RenderSettings::Reset();
         auto& cam = GameObject::Create("Cam");
         cam.AddComponent<Camera>();
         cam.transform().SetPosition({0, 0, -10});
     }
-    void TearDown() override { Screen::Reset(); }
     MeshRenderer& Mesh(const char* name, Vector3 pos, Color c) {
         auto& go = GameObject::Create(name);
         go.transform().SetPosition(pos);

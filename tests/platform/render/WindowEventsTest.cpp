@@ -6,6 +6,9 @@
 
 #include "platform/render/Screenshots.h"
 #include "platform/render/Window.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
 
 namespace platform {
@@ -15,12 +18,10 @@ namespace {
 class WindowEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
         window = std::make_unique<Window>(WindowOptions{RenderMode::Headless, 400, 800});
         window->SetPointerSink([this](const PointerSample& p) { pointers.push_back(p); });
         window->SetKeySink([this](const KeySample& k) { keys.push_back(k); });
     }
-    void TearDown() override { Screen::Reset(); }
     void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
         SDL_Event e{};
         e.type = type;
@@ -117,6 +118,70 @@ TEST_F(WindowEventsTest, KeysBackButtonResizeAndQuit) {
     e.type = SDL_QUIT;
     window->HandleEvent(e);
     EXPECT_EQ(quit, 1);
+}
+
+struct AppStateLog : Component {
+    std::vector<std::string> seen;
+    void OnAppPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+    void OnAppFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+    void OnAppQuit() override { seen.push_back("quit"); }
+};
+
+void SendWindowEvent(Window& window, Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    window.HandleEvent(e);
+}
+
+void SendAppEvent(Window& window, Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    window.HandleEvent(e);
+}
+
+TEST(WindowLifecycleTest, FocusMinimiseAndBackgroundReachTheComponentsOncePerChange) {
+    Engine engine;
+    Window window(WindowOptions{RenderMode::Headless, 400, 800});
+    auto& log = GameObject::Create("app").AddComponent<AppStateLog>();
+    engine.RunFrame(0.01f);
+
+    SendWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);  // already focused
+    SendWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+    SendWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+    SendWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
+    SendAppEvent(window, SDL_APP_WILLENTERBACKGROUND);  // already paused
+    SendAppEvent(window, SDL_APP_DIDENTERBACKGROUND);
+    SendWindowEvent(window, SDL_WINDOWEVENT_RESTORED);  // still in the background
+    EXPECT_TRUE(engine.AppPaused());
+    SendAppEvent(window, SDL_APP_WILLENTERFOREGROUND);
+    SendAppEvent(window, SDL_APP_DIDENTERFOREGROUND);
+    SendWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+    SendWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
+    SendWindowEvent(window, SDL_WINDOWEVENT_MAXIMIZED);  // back without a "restored"
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"blur", "pause", "resume", "focus", "pause", "resume"}));
+    EXPECT_FALSE(engine.AppPaused());
+    EXPECT_TRUE(engine.AppFocused());
+}
+
+TEST(WindowLifecycleTest, QuitPausesFirstUnlessAlreadyPaused) {
+    Engine engine;
+    Window window(WindowOptions{RenderMode::Headless, 400, 800});
+    int quitRequests = 0;
+    window.QuitRequested.Subscribe([&] { ++quitRequests; });
+    auto& log = GameObject::Create("app").AddComponent<AppStateLog>();
+    engine.RunFrame(0.01f);
+
+    SendAppEvent(window, SDL_APP_TERMINATING);
+    EXPECT_EQ(quitRequests, 1);
+    engine.SendAppQuit();
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"pause", "quit"}));
+
+    log.seen.clear();
+    SendAppEvent(window, SDL_APP_DIDENTERFOREGROUND);
+    SendWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
+    engine.SendAppQuit();
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"resume", "pause", "quit"}));
 }
 
 TEST(ScreenshotsTest, NamesStayInsideTheDirectory) {

@@ -16,12 +16,6 @@ namespace {
 
 class RenderDemoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Screen::Reset();
-    }
-    void TearDown() override {
-        Screen::Reset();
-    }
     testsupport::TempDir _tempDir{"render-demo"};
     std::filesystem::path dir = _tempDir.Path();
 };

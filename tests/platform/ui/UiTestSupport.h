@@ -48,11 +48,9 @@ private:
 class UiFixture : public ::testing::Test {
 protected:
     UiFixture() {
-        Screen::Reset();
         Screen::SetSize(1080, 1920);
         EventSystem::SetPixelDragThreshold(10.0f);
     }
-    ~UiFixture() override { Screen::Reset(); }
 
     Canvas& MakeCanvas(const std::string& name, int order) {
         GameObject& go = GameObject::Create(name);
