@@ -58,13 +58,12 @@ void Application::RequestStop() { g_stop = true; }
 bool Application::Setup() {
     platform::Random::Seed(_options.seed ? *_options.seed : std::random_device{}());
     try {
-        std::string error;
-        auto display = LoadDisplaySettings(_options.configFile, error);
-        if (!display) {
-            platform::Log::Error(error);
+        auto display = LoadDisplaySettings(_options.configFile);
+        if (!display.ok()) {
+            platform::Log::Error(display.error);
             return false;
         }
-        _display = *display;
+        _display = *display.settings;
         // --data-dir wins over the settings file, which wins over the XDG default.
         if (_options.dataDir.empty()) _options.dataDir = _display.dataDir.value_or(DefaultDataDir());
         platform::Prefs::Open(_options.dataDir);

@@ -7,7 +7,9 @@
 
 namespace app {
 
-std::optional<DisplaySettings> LoadDisplaySettings(const std::string& file, std::string& error) {
+namespace {
+
+std::optional<DisplaySettings> Read(const std::string& file, std::string& error) {
     DisplaySettings settings;
     if (file.empty()) return settings;
     std::ifstream in(file);
@@ -41,6 +43,14 @@ std::optional<DisplaySettings> LoadDisplaySettings(const std::string& file, std:
         settings.dataDir = it->get<std::string>();
     }
     return settings;
+}
+
+}  // namespace
+
+DisplaySettingsResult LoadDisplaySettings(const std::string& file) {
+    DisplaySettingsResult result;
+    result.settings = Read(file, result.error);
+    return result;
 }
 
 }  // namespace app

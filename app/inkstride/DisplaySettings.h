@@ -14,8 +14,16 @@ struct DisplaySettings {
     std::optional<std::string> dataDir;
 };
 
-// Reads them from `file` (none: the defaults). Returns none and sets `error` (naming the file
-// and the key) when the file cannot be read or a value is out of range.
-std::optional<DisplaySettings> LoadDisplaySettings(const std::string& file, std::string& error);
+// Start-up settings answer like the backend client's (GmSettingsResult): the settings, or none
+// and a message naming the file and the key.
+struct DisplaySettingsResult {
+    std::optional<DisplaySettings> settings;
+    std::string error;  // empty on success
+    bool ok() const { return settings.has_value(); }
+};
+
+// Reads them from `file` (none: the defaults); fails when the file cannot be read or a value is
+// out of range.
+DisplaySettingsResult LoadDisplaySettings(const std::string& file);
 
 }  // namespace app

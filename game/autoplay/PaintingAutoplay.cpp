@@ -61,8 +61,6 @@ void PaintingAutoplay::OnCreate() {
         if (level->GamePhase() == GamePhaseType::Painting) OnGamePhaseChanged(GamePhaseType::Painting);
 }
 
-void PaintingAutoplay::OnDestroyed() { _phaseConnection.Disconnect(); }
-
 void PaintingAutoplay::OnGamePhaseChanged(GamePhaseType phase) {
     if (_routine.IsRunning()) StopRoutine(_routine);
     if (phase == GamePhaseType::Painting) _routine = StartRoutine(PaintAll());

@@ -44,7 +44,6 @@ public:
 
     std::string TypeName() const override { return "PaintingAutoplay"; }
     void OnCreate() override;
-    void OnDestroyed() override;
 
 private:
     void OnGamePhaseChanged(CpiTemplate::Game::Scripts::Behaviours::GamePhaseType phase);
@@ -53,7 +52,7 @@ private:
     void Tap(platform::Vector2 at);
 
     platform::RoutineHandle _routine;
-    platform::Connection _phaseConnection;
+    platform::ScopedConnection _phaseConnection;
 };
 
 // Adds PaintingAutoplay on its own object in the current scene.

@@ -24,10 +24,7 @@ namespace CpiTemplate::Game::Scripts::Behaviours {
 using platform::Vector3;
 
 namespace {
-void Drop(platform::Connection& connection) {
-    connection.Disconnect();
-    connection = {};
-}
+void Drop(platform::ScopedConnection& connection) { connection.Disconnect(); }
 }  // namespace
 
 CharacterBehaviour::CharacterBehaviour()
@@ -47,14 +44,7 @@ CharacterBehaviour::CharacterBehaviour()
     }
 }
 
-CharacterBehaviour::~CharacterBehaviour() {
-    Drop(_hitConnection);
-    Drop(_explodeConnection);
-    Drop(_climbExitConnection);
-    Drop(_startedConnection);
-    Drop(_phaseConnection);
-    Drop(_finishConnection);
-}
+CharacterBehaviour::~CharacterBehaviour() = default;
 
 const std::string& CharacterBehaviour::RunnerName() const { return gameObject().Name(); }
 

@@ -176,12 +176,12 @@ private:
     StateType* _announcedState = nullptr;
 
     platform::Ref<BrickBehaviour> _currentTarget;
-    platform::Connection _hitConnection;
-    platform::Connection _explodeConnection;
-    platform::Connection _climbExitConnection;
-    platform::Connection _startedConnection;
-    platform::Connection _phaseConnection;
-    platform::Connection _finishConnection;
+    platform::ScopedConnection _hitConnection;
+    platform::ScopedConnection _explodeConnection;
+    platform::ScopedConnection _climbExitConnection;
+    platform::ScopedConnection _startedConnection;
+    platform::ScopedConnection _phaseConnection;
+    platform::ScopedConnection _finishConnection;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

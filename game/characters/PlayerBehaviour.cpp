@@ -15,10 +15,7 @@ namespace CpiTemplate::Game::Scripts::Behaviours {
 using ::Game::Scripts::Helpers::InputController;
 
 namespace {
-void Drop(platform::Connection& connection) {
-    connection.Disconnect();
-    connection = {};
-}
+void Drop(platform::ScopedConnection& connection) { connection.Disconnect(); }
 
 bool RaceRunning() {
     VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();

@@ -41,9 +41,9 @@ private:
     platform::Vector2 _lastInputPos;
     float _lastDiffX = 0;
     float _remainingDistance = 0;
-    platform::Connection _pointerDownConnection;
-    platform::Connection _draggingConnection;
-    platform::Connection _pointerUpConnection;
+    platform::ScopedConnection _pointerDownConnection;
+    platform::ScopedConnection _draggingConnection;
+    platform::ScopedConnection _pointerUpConnection;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -12,7 +12,7 @@ void ConfettiBehaviour::OnActivated() {
     _launchConnection = LaunchBegin.Subscribe([this] { OnLaunchBegin(); });
 }
 
-void ConfettiBehaviour::OnDeactivated() { LaunchBegin.Unsubscribe(_launchConnection); }
+void ConfettiBehaviour::OnDeactivated() { _launchConnection.Disconnect(); }
 
 void ConfettiBehaviour::OnLaunchBegin() {
     if (_confettiRoutine.IsRunning()) StopRoutine(_confettiRoutine);

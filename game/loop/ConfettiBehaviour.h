@@ -40,7 +40,7 @@ private:
     platform::Routine Sequence();
 
     platform::RoutineHandle _confettiRoutine;
-    platform::Connection _launchConnection;
+    platform::ScopedConnection _launchConnection;
 };
 
 }  // namespace Game::Scripts::Behaviours

@@ -11,8 +11,6 @@ void FinishBehaviour::OnCreate() {
     _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType phase) { OnGamePhaseChanged(phase); });
 }
 
-void FinishBehaviour::OnDestroyed() { VyxLevelBehaviour::OnGamePhaseChanged.Unsubscribe(_phaseConnection); }
-
 void FinishBehaviour::OnGamePhaseChanged(GamePhaseType phase) {
     platform::BoxCollider* collider = _boxCollider.Get();
     if (!collider) return;

@@ -18,13 +18,12 @@ public:
     platform::Ref<platform::BoxCollider> _boxCollider;
 
     void OnCreate() override;
-    void OnDestroyed() override;
     std::string TypeName() const override { return "FinishBehaviour"; }
 
 private:
     void OnGamePhaseChanged(GamePhaseType phase);
 
-    platform::Connection _phaseConnection;
+    platform::ScopedConnection _phaseConnection;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -55,13 +55,6 @@ void GameController::OnAwake() {
     });
 }
 
-void GameController::OnDestroyed() {
-    _gateConnection.Disconnect();
-    InGameController::GameStarted.Unsubscribe(_startedConnection);
-    InGameController::GameEnded.Unsubscribe(_endedConnection);
-    for (auto& c : _readyConnections) c.Disconnect();
-}
-
 void GameController::InitializeGame() {
     SetIsInitialized(true);
     LoadMiniGame();
@@ -82,19 +75,17 @@ void GameController::LoadMiniGame() {
         platform::Log::Error("GameController: the scene has no crossfade overlay; loading without a fade");
         swapLevel();
     }
-    InGameController::GameStarted.Unsubscribe(_startedConnection);
-    InGameController::GameEnded.Unsubscribe(_endedConnection);
     _startedConnection = InGameController::GameStarted.Subscribe([this] { OnGameStarted(); });
     _endedConnection = InGameController::GameEnded.Subscribe([this](bool success) { OnGameEnded(success); });
 }
 
 void GameController::OnGameStarted() {
-    InGameController::GameStarted.Unsubscribe(_startedConnection);
+    _startedConnection.Disconnect();
     LevelAttemptStarted.Raise();
 }
 
 void GameController::OnGameEnded(bool success) {
-    InGameController::GameEnded.Unsubscribe(_endedConnection);
+    _endedConnection.Disconnect();
     PlayerData& player = PlayerData::Instance();
     // The level's end lands in one transaction with every dirty stat (the reward just paid), so a
     // kill never takes the player back past a finished level and the progress tracker's level

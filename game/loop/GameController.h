@@ -47,7 +47,6 @@ public:
 
     void OnAppPause(bool paused) override;
     void OnAppQuit() override;
-    void OnDestroyed() override;
     std::string TypeName() const override { return "GameController"; }
 
 protected:
@@ -60,10 +59,10 @@ private:
     void OnGameEnded(bool success);
 
     bool _isInitialized = false;
-    platform::Connection _gateConnection;
-    platform::Connection _startedConnection;
-    platform::Connection _endedConnection;
-    std::vector<platform::Connection> _readyConnections;
+    platform::ScopedConnection _gateConnection;
+    platform::ScopedConnection _startedConnection;
+    platform::ScopedConnection _endedConnection;
+    std::vector<platform::ScopedConnection> _readyConnections;
 };
 
 }  // namespace Game::Scripts::Controllers

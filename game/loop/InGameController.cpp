@@ -86,10 +86,8 @@ void InGameController::Dispose() {
     _currentLevel.Reset();
 }
 
-void InGameController::OnDestroyed() { LevelBehaviour::Completed.Unsubscribe(_completedConnection); }
-
 void InGameController::StartGame() {
-    LevelBehaviour::Completed.Unsubscribe(_completedConnection);
+    _completedConnection.Disconnect();
     _completedConnection = LevelBehaviour::Completed.Subscribe([this](bool isSuccess) { OnLevelCompleted(isSuccess); });
     GameStarted.Raise();
 }
@@ -100,7 +98,7 @@ void InGameController::OnLevelCompleted(bool isSuccess) {
 }
 
 void InGameController::EndGame(bool success) {
-    LevelBehaviour::Completed.Unsubscribe(_completedConnection);
+    _completedConnection.Disconnect();
     StartRoutine(EndSequence(success));
 }
 

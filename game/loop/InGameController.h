@@ -47,7 +47,6 @@ public:
     // Scene data.
     std::vector<std::string> _levelList;
 
-    void OnDestroyed() override;
     std::string TypeName() const override { return "InGameController"; }
 
 protected:
@@ -60,7 +59,7 @@ private:
     platform::Routine EndSequence(bool success);
 
     platform::Ref<Level> _currentLevel;
-    platform::Connection _completedConnection;
+    platform::ScopedConnection _completedConnection;
 };
 
 }  // namespace Game::Scripts::Controllers

@@ -26,10 +26,6 @@ void CameraController::FollowClimbsOf(CpiTemplate::Game::Scripts::Behaviours::Ch
     });
 }
 
-void CameraController::OnDestroyed() {
-    _phaseConnection.Disconnect();
-}
-
 void CameraController::OnGamePhaseChanged(GamePhaseType phase) {
     // A board without an overview camera is an authoring error: the lookup throws.
     if (auto* overview = _paintableCameras.At(BodyPartType::None).Get()) overview->SetEnabled(phase == GamePhaseType::Painting);

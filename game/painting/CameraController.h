@@ -52,7 +52,6 @@ public:
 
     std::string TypeName() const override { return "CameraController"; }
     void OnCreate() override;
-    void OnDestroyed() override;
 
 protected:
     void OnAwake() override {}
@@ -63,7 +62,7 @@ private:
 
     platform::Ref<platform::Camera> _mainCamera;
     platform::RoutineHandle _blendCheckRoutine;
-    platform::Connection _phaseConnection;
+    platform::ScopedConnection _phaseConnection;
     platform::ScopedConnection _climbConnection;
 };
 

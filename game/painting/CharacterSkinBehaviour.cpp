@@ -24,8 +24,6 @@ void CharacterSkinBehaviour::OnCreate() {
     _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
 }
 
-void CharacterSkinBehaviour::OnDestroyed() { _phaseConnection.Disconnect(); }
-
 bool CharacterSkinBehaviour::IsBot() const { return gameObject().GetComponent<BotBehaviour>() != nullptr; }
 
 void CharacterSkinBehaviour::OnGamePhaseChanged(GamePhaseType phase) {

@@ -75,7 +75,6 @@ public:
 
     std::string TypeName() const override { return "CharacterSkinBehaviour"; }
     void OnCreate() override;
-    void OnDestroyed() override;
 
 private:
     void OnGamePhaseChanged(GamePhaseType phase);
@@ -83,7 +82,7 @@ private:
 
     platform::Ref<CharacterBehaviour> _characterBehaviour;
     bool _isUsingWheels = false;
-    platform::Connection _phaseConnection;
+    platform::ScopedConnection _phaseConnection;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -53,8 +53,6 @@ void PaintableElement::OnCreate() {
 }
 
 void PaintableElement::OnDestroyed() {
-    _phaseConnection.Disconnect();
-    _selectedConnection.Disconnect();
     KillTweens(&_fadeTarget);
 }
 

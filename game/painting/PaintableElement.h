@@ -82,8 +82,8 @@ private:
     bool _isPainted = false;
     // Key of this canvas's fade tweens.
     char _fadeTarget = 0;
-    platform::Connection _phaseConnection;
-    platform::Connection _selectedConnection;
+    platform::ScopedConnection _phaseConnection;
+    platform::ScopedConnection _selectedConnection;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -12,7 +12,6 @@
 namespace CpiTemplate::Game::Scripts::Behaviours {
 
 void PaintableTriggerBehaviour::OnActivated() {
-    _pointerConnection.Disconnect();
     // The input controller sits on the full-screen catcher under the HUD, so a press that lands
     // on a HUD widget never reaches it.
     _pointerConnection = ::Game::Scripts::Helpers::InputController::PointerDown.Subscribe(

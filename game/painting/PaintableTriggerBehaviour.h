@@ -28,7 +28,7 @@ public:
     void OnDeactivated() override;
 
 private:
-    platform::Connection _pointerConnection;
+    platform::ScopedConnection _pointerConnection;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

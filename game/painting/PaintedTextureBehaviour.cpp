@@ -43,8 +43,6 @@ void PaintedTextureBehaviour::OnCreate() {
     _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
 }
 
-void PaintedTextureBehaviour::OnDestroyed() { _phaseConnection.Disconnect(); }
-
 void PaintedTextureBehaviour::OnGamePhaseChanged(GamePhaseType phase) {
     if (phase == GamePhaseType::Painting) {
         _resultsDelivered = false;

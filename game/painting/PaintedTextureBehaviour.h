@@ -64,7 +64,6 @@ public:
     std::string TypeName() const override { return "PaintedTextureBehaviour"; }
     void OnCreate() override;
     void OnFrame() override;
-    void OnDestroyed() override;
 
 private:
     void OnGamePhaseChanged(GamePhaseType phase);
@@ -77,7 +76,7 @@ private:
     // The results of this preparing phase have been delivered / a reveal waits for them.
     bool _resultsDelivered = false;
     bool _revealPending = false;
-    platform::Connection _phaseConnection;
+    platform::ScopedConnection _phaseConnection;
 };
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

@@ -79,14 +79,10 @@ void PaintingController::OnFrame() {
 }
 
 void PaintingController::OnDestroyed() {
-    for (auto* list : {&_connections, &_painterConnections, &_panelConnections}) {
-        for (auto& c : *list) c.Disconnect();
-        list->clear();
-    }
+    for (auto* list : {&_connections, &_painterConnections, &_panelConnections}) list->clear();
 }
 
 void PaintingController::SetPainter(platform::ScreenPainter* painter) {
-    for (auto& c : _painterConnections) c.Disconnect();
     _painterConnections.clear();
     _paintingHitScreen = painter;
     if (!painter) return;
@@ -97,7 +93,6 @@ void PaintingController::SetPainter(platform::ScreenPainter* painter) {
 }
 
 void PaintingController::SetPaintingPanel(PaintingPanel* panel) {
-    for (auto& c : _panelConnections) c.Disconnect();
     _panelConnections.clear();
     _paintingUIElement = panel;
     if (!panel) return;

@@ -139,9 +139,9 @@ private:
     bool _tutorialWasShown = false;
     bool _awaitingGameController = false;
 
-    std::vector<platform::Connection> _connections;
-    std::vector<platform::Connection> _painterConnections;
-    std::vector<platform::Connection> _panelConnections;
+    std::vector<platform::ScopedConnection> _connections;
+    std::vector<platform::ScopedConnection> _painterConnections;
+    std::vector<platform::ScopedConnection> _panelConnections;
 };
 
 }  // namespace Game::Scripts::Controllers

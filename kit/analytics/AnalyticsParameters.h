@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kit/runtime/JsonValue.h"
-#include "platform/analytics_sdk/AnalyticsOutbox.h"
+#include "platform/analyticssdk/AnalyticsOutbox.h"
 
 namespace ZephyrAnalytics {
 

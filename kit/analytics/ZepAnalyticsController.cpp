@@ -21,7 +21,7 @@ AnalyticsParameters FromNavigation(const ZephyrNavigation::NavigationAnalytics::
 
 ZepAnalyticsController::ZepAnalyticsController() = default;
 
-ZepAnalyticsController::~ZepAnalyticsController() { _firstOpen.Disconnect(); }
+ZepAnalyticsController::~ZepAnalyticsController() = default;
 
 platform::Event<const std::string&, std::optional<float>, const OptionalParameters&>& ZepAnalyticsController::ReportSent() {
     static platform::StaticEvent<const std::string&, std::optional<float>, const OptionalParameters&> event;

@@ -56,7 +56,7 @@ private:
     void Initialize();
 
     std::map<SupportedAnalyticsTools, std::unique_ptr<ZepAnalyticsConnectorBase>> _connectors;
-    platform::Connection _firstOpen;
+    platform::ScopedConnection _firstOpen;
     platform::ScopedConnection _navigationReports;
 };
 

@@ -1,6 +1,6 @@
 #include "kit/analytics/ZepEngineAnalyticsConnector.h"
 
-#include "platform/analytics_sdk/EngineAnalyticsSdk.h"
+#include "platform/analyticssdk/EngineAnalyticsSdk.h"
 
 namespace ZephyrAnalytics {
 

@@ -1,6 +1,6 @@
 #include "kit/analytics/ZepFacebookController.h"
 
-#include "platform/analytics_sdk/FacebookSdk.h"
+#include "platform/analyticssdk/FacebookSdk.h"
 #include "platform/time/Time.h"
 
 namespace ZephyrFacebook {

@@ -25,7 +25,7 @@ private:
     static void OnAuthorizationStatusChanged(ZephyrGM::IDFAAuthorizationStatus status);
     static void ActivateApp();
 
-    static inline platform::Connection _statusChanged;
+    static inline platform::ScopedConnection _statusChanged;
     static inline platform::ResetEntry _reset{[] { Reset(); }};
 };
 

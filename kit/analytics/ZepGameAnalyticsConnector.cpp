@@ -1,11 +1,11 @@
 #include "kit/analytics/ZepGameAnalyticsConnector.h"
 
 #include "kit/backend/ZepGm.h"
-#include "platform/analytics_sdk/GameAnalyticsSdk.h"
+#include "platform/analyticssdk/GameAnalyticsSdk.h"
 
 namespace ZephyrAnalytics {
 
-ZepGameAnalyticsConnector::~ZepGameAnalyticsConnector() { _initialized.Disconnect(); }
+ZepGameAnalyticsConnector::~ZepGameAnalyticsConnector() = default;
 
 void ZepGameAnalyticsConnector::InitializeConnector() {
     if (IsListening()) return;

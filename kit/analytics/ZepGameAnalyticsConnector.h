@@ -37,7 +37,7 @@ private:
     void StartSdk();
     void Send(const std::string& eventName, const OptionalParameters& parameters);
 
-    platform::Connection _initialized;
+    platform::ScopedConnection _initialized;
     bool _sdkStarted = false;
     std::vector<Waiting> _waiting;
 };

@@ -35,7 +35,6 @@ public:
     virtual platform::Routine InitializeContent();
 
     std::string TypeName() const override { return "AsyncPopupView"; }
-    ~AsyncPopupView() override { _overlayClosed.Disconnect(); }
 
     static constexpr float WaitTimerInterval = 0.1f;
 
@@ -51,7 +50,7 @@ private:
     ZephyrUtils::DateTime _toBeClosedAt = ZephyrUtils::DateTimeExtensions::MaxValue;
     std::string _contentInitializationKey;
     std::string _waitTimerKey;
-    platform::Connection _overlayClosed;
+    platform::ScopedConnection _overlayClosed;
 };
 
 }  // namespace ZephyrNavigation

@@ -32,9 +32,9 @@ private:
 
     static inline bool _openedAtStart = false;
     static inline bool _isInitial = false;
-    static inline platform::Connection _updateRequired;
-    static inline platform::Connection _customUiInitiated;
-    static inline platform::Connection _overlayClosed;
+    static inline platform::ScopedConnection _updateRequired;
+    static inline platform::ScopedConnection _customUiInitiated;
+    static inline platform::ScopedConnection _overlayClosed;
     static inline platform::ResetEntry _reset{[] { Reset(); }};
 };
 

@@ -21,11 +21,7 @@ void IDFAAuthorizationOverlay::SetTotalShowCount(int value) { platform::Prefs::S
 
 IDFAAuthorizationOverlay::IDFAAuthorizationOverlay() = default;
 
-IDFAAuthorizationOverlay::~IDFAAuthorizationOverlay() {
-    _statusChanged.Disconnect();
-    _laterClick.Disconnect();
-    _allowClick.Disconnect();
-}
+IDFAAuthorizationOverlay::~IDFAAuthorizationOverlay() = default;
 
 void IDFAAuthorizationOverlay::OnCreate() {
     _headerString = std::make_unique<ZephyrGM::RemoteString>(HeaderKey, HeaderDefault);

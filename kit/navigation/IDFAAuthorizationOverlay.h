@@ -87,9 +87,9 @@ private:
     std::shared_ptr<IDFAAuthorizationOverlayParams> _params;
     platform::Tween _glowTween;
     platform::Color _initialGlowColor = platform::Color::white();
-    platform::Connection _statusChanged;
-    platform::Connection _laterClick;
-    platform::Connection _allowClick;
+    platform::ScopedConnection _statusChanged;
+    platform::ScopedConnection _laterClick;
+    platform::ScopedConnection _allowClick;
 };
 
 }  // namespace ZephyrNavigation

@@ -40,7 +40,6 @@ public:
     static constexpr float ClosingDuration = 0.2f;
     static constexpr float ClosedScale = 0.3f;
 
-    ~OverlayView() override { _closeButtonClick.Disconnect(); }
     std::string TypeName() const override { return "OverlayView"; }
 
 private:
@@ -48,7 +47,7 @@ private:
     bool _closingAtOnce = false;
 
     std::shared_ptr<ZephyrNavigation::OverlayParams> _overlayParams;
-    platform::Connection _closeButtonClick;
+    platform::ScopedConnection _closeButtonClick;
 };
 
 }  // namespace ZephyrNavigation

@@ -94,8 +94,8 @@ private:
     StackQueue<ViewInfo> _waitStackQueue;
     std::string _openFromQueueKey;
     int _parentOrder = 0;
-    platform::Connection _panelOpeningHook;
-    platform::Connection _animationsHook;
+    platform::ScopedConnection _panelOpeningHook;
+    platform::ScopedConnection _animationsHook;
 };
 
 }  // namespace ZephyrNavigation

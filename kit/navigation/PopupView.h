@@ -52,11 +52,10 @@ public:
     static constexpr float ClosingDuration = 0.2f;
     static constexpr float ClosedScale = 0.3f;
 
-    ~PopupView() override { _closeButtonClick.Disconnect(); }
     std::string TypeName() const override { return "PopupView"; }
 
 private:
-    platform::Connection _closeButtonClick;
+    platform::ScopedConnection _closeButtonClick;
 };
 
 }  // namespace ZephyrNavigation

@@ -14,11 +14,10 @@ public:
 
     void OnOkButtonClicked();
     void OnCreate() override;
-    ~UpdateRequiredPopup() override { _okClick.Disconnect(); }
     std::string TypeName() const override { return "UpdateRequiredPopup"; }
 
 private:
-    platform::Connection _okClick;
+    platform::ScopedConnection _okClick;
 };
 
 }  // namespace ZephyrNavigation

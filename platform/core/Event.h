@@ -52,6 +52,7 @@ public:
     ~ScopedConnection() { _c.Disconnect(); }
 
     void Disconnect() { _c.Disconnect(); }
+    bool IsConnected() const { return _c.IsConnected(); }
     Connection Release() { return std::exchange(_c, {}); }
 
 private:

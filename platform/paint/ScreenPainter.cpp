@@ -11,7 +11,6 @@
 namespace platform {
 
 void ScreenPainter::OnActivated() {
-    _pointerConnection.Disconnect();
     _pointerConnection = Input::PointerProcessed().Subscribe([this](const PointerSample& s) { ProcessPointer(s); });
 }
 

@@ -74,7 +74,7 @@ private:
     bool _moved = false;
     Vector2 _firstHitPosition;
     std::optional<Hit> _lastHit;
-    Connection _pointerConnection;
+    ScopedConnection _pointerConnection;
 };
 
 }  // namespace platform

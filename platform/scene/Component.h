@@ -12,8 +12,8 @@ class GameObject;
 class Transform;
 class Collider;
 
-// A behaviour attached to a GameObject. Engine callbacks are empty by default; see DESIGN §3.2 for
-// when each one runs.
+// A behaviour attached to a GameObject. Engine callbacks are empty by default; docs/ARCHITECTURE.md
+// ("Component lifecycle") says when each one runs.
 class Component : public Object {
 public:
     Component() = default;

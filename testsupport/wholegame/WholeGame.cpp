@@ -38,19 +38,9 @@ using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using Game::Scripts::Controllers::InGameController;
 
-namespace {
-
-std::string FreshTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "inkstride-wholegame-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-    return pattern;
-}
-
-}  // namespace
-
 WholeGame::WholeGame(WholeGameOptions options) : _options(std::move(options)) {
-    _ownsDataDir = _options.dataDir.empty();
-    _dataDir = _ownsDataDir ? FreshTempDir() : _options.dataDir;
+    if (_options.dataDir.empty()) _ownDataDir.emplace("wholegame");
+    _dataDir = _ownDataDir ? _ownDataDir->String() : _options.dataDir;
     fs::create_directories(_dataDir);
     _tracePath = _options.tracePath.empty() ? (fs::path(_dataDir) / "trace.jsonl").string() : _options.tracePath;
 }
@@ -61,10 +51,6 @@ WholeGame::~WholeGame() {
     _engine.reset();
     platform::Prefs::Close();
     ResetProcessState();
-    if (_ownsDataDir) {
-        std::error_code ec;
-        fs::remove_all(_dataDir, ec);
-    }
 }
 
 // A new run starts from a fresh process: a fresh install's stats, no handlers, hooks or gates

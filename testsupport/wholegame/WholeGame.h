@@ -14,6 +14,7 @@
 #include "game/loop/GamePhaseType.h"
 #include "game/scene/MainScene.h"
 #include "platform/core/Event.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace platform {
 class Engine;
@@ -108,8 +109,8 @@ private:
     static void ResetProcessState();
 
     WholeGameOptions _options;
+    std::optional<testsupport::TempDir> _ownDataDir;  // when no data directory was given
     std::string _dataDir;
-    bool _ownsDataDir = false;
     std::string _tracePath;
     std::unique_ptr<platform::Engine> _engine;
     game::Tuning _tuning;

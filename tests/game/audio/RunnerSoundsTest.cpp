@@ -11,6 +11,7 @@
 #include "game/audio/GameSounds.h"
 #include "game/trace/Trace.h"
 #include "tests/game/characters/CharacterFixture.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class RunnerSoundsTest : public chars_test::CharacterTest {
 protected:
     void SetUp() override {
         CharacterTest::SetUp();
-        _trace = (std::filesystem::temp_directory_path() / ("inkstride-runner-sounds-" + std::to_string(::getpid()) + ".jsonl")).string();
+        _trace = _tempDir.File("trace.jsonl");
         game::Trace::Open(_trace);
         platform::AudioDeviceOptions closed;
         closed.open = false;
@@ -32,7 +33,6 @@ protected:
         game::Trace::Close();
         CharacterTest::TearDown();
         _device.reset();
-        std::filesystem::remove(_trace);
     }
     game::GameSounds& Sounds(chars_test::B::CharacterBehaviour& player) {
         game::GameSoundSources sources;
@@ -60,6 +60,7 @@ protected:
     }
 
 private:
+    testsupport::TempDir _tempDir{"runner-sounds"};
     std::string _trace;
     std::unique_ptr<platform::AudioDevice> _device;
 };

@@ -11,6 +11,7 @@
 #include "game/audio/SoundTable.h"
 #include "game/config/Tuning.h"
 #include "platform/scene/Prefab.h"
+#include "testsupport/tempdir/TempDir.h"
 #include "tools/soundgen/SoundDesigns.h"
 
 namespace {
@@ -79,9 +80,8 @@ TEST(SoundTable, CommittedTableNamesEveryCueWithASoundOfTheGenerator) {
 }
 
 TEST(SoundTable, MalformedTableNamesFileAndField) {
-    const auto dir = std::filesystem::temp_directory_path() / ("inkstride-sounds-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "sounds.json").string();
+    const testsupport::TempDir dir("sounds");
+    const std::string file = dir.File("sounds.json");
     // Every cue but the one a case spoils is fine.
     auto table = [](const std::string& cue, const std::string& entry) {
         std::string json = "{\"cues\":{";
@@ -117,5 +117,4 @@ TEST(SoundTable, MalformedTableNamesFileAndField) {
     }
     std::ofstream(file, std::ios::trunc) << table("", "");
     EXPECT_NO_THROW(game::LoadSoundTable(file));
-    std::filesystem::remove_all(dir);
 }

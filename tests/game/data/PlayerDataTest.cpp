@@ -18,6 +18,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using namespace Korvald::Plugins::KorStats::Models;
 using Game::Scripts::Models::PlayerData;
@@ -28,24 +29,6 @@ using platform::Preferences;
 using platform::Prefs;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstride-data-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    std::string Path() const { return _path; }
-    std::string PrefsFile() const { return _path + "/" + Prefs::FileName; }
-
-private:
-    std::string _path;
-};
 
 // Runs body in a child process (a separate launch of the game) and returns its wait status.
 int RunLaunch(const std::function<void()>& body) {
@@ -97,15 +80,15 @@ TEST(PlayerData, RegistersTheTenStatsInOrderWithTheirRanges) {
 }
 
 TEST(PlayerData, FirstLaunchOfTenFramesLeavesTheTenDefaultsInTheStore) {
-    TempDir dir;
+    testsupport::TempDir dir{"data"};
     int status = RunLaunch([&] {
         Engine engine;
-        StartGame(dir.Path(), engine);
+        StartGame(dir.String(), engine);
         for (int i = 0; i < 9; ++i) engine.RunFrame(1.0f / 60.0f);
         Prefs::Close();
     });
     ASSERT_TRUE(WIFEXITED(status));
-    Preferences prefs = Preferences::Open(dir.PrefsFile());
+    Preferences prefs = Preferences::Open(dir.File(Prefs::FileName));
     EXPECT_EQ(prefs.GetInt("CurrencyAmount", -9), 0);
     EXPECT_EQ(prefs.GetInt("PlayerLevel", -9), 1);
     EXPECT_EQ(prefs.GetInt("FirstLevelCompleted", -9), 0);
@@ -119,10 +102,10 @@ TEST(PlayerData, FirstLaunchOfTenFramesLeavesTheTenDefaultsInTheStore) {
 }
 
 TEST(PlayerData, SecondLaunchReadsWhatTheFirstSaved) {
-    TempDir dir;
+    testsupport::TempDir dir{"data"};
     int status = RunLaunch([&] {
         Engine engine;
-        StartGame(dir.Path(), engine);
+        StartGame(dir.String(), engine);
         auto& player = PlayerData::Instance();
         player.SetCurrencyAmount(640);
         player.SetPlayerLevel(7);
@@ -136,7 +119,7 @@ TEST(PlayerData, SecondLaunchReadsWhatTheFirstSaved) {
     ASSERT_TRUE(WIFEXITED(status));
 
     Engine engine;
-    Prefs::Open(dir.Path());
+    Prefs::Open(dir.String());
     PlayerStats::Initialize(PlayerData::CreateDefaultStats());
     auto& player = PlayerData::Instance();
     EXPECT_EQ(player.CurrencyAmount(), 640);
@@ -162,26 +145,26 @@ TEST(PlayerData, AKilledProcessLosesOnlyChangesNoSavePassWrote) {
         {"the pause save ran", [](Engine&) { PlayerStats::SaveDirtyStats(); }, 500},
     };
     for (auto& c : cases) {
-        TempDir dir;
+        testsupport::TempDir dir{"data"};
         int status = RunLaunch([&] {
             Engine engine;
-            StartGame(dir.Path(), engine);  // the first pass runs here
+            StartGame(dir.String(), engine);  // the first pass runs here
             PlayerData::Instance().SetCurrencyAmount(500);
             c.beforeKill(engine);
             raise(SIGKILL);
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
         ASSERT_EQ(WTERMSIG(status), SIGKILL) << c.name;
-        Preferences prefs = Preferences::Open(dir.PrefsFile());
+        Preferences prefs = Preferences::Open(dir.File(Prefs::FileName));
         EXPECT_EQ(prefs.GetInt("CurrencyAmount", -9), c.expectedCoins) << c.name;
         EXPECT_EQ(prefs.GetInt("PlayerLevel", -9), 1) << c.name;
     }
 }
 
 TEST(PlayerData, PropertiesUseTheirKeysAndTypes) {
-    TempDir dir;
+    testsupport::TempDir dir{"data"};
     Engine engine;
-    Prefs::Open(dir.Path());
+    Prefs::Open(dir.String());
     auto table = PlayerData::CreateDefaultStats();
     PlayerStats::Initialize(table);
     auto& player = PlayerData::Instance();

@@ -21,6 +21,7 @@
 #include "platform/screen/Screen.h"
 #include "platform/ui/UiSystem.h"
 #include "testsupport/gamerun/GameRunState.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,8 @@ namespace {
 // The whole game offline and offscreen, with the debug panel drawn over the first level; the
 // picture goes to <build>/screenshots/debug-panel-over-game.png.
 TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
-    const fs::path dir = scenetest::TempDir("debugshot");
+    const testsupport::TempDir tempDir("debugshot");
+    const fs::path& dir = tempDir.Path();
     scenetest::BeginGameRun(dir / "data");
     ZephyrGM::SetOffline(true);
     {
@@ -72,7 +74,7 @@ TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
         EXPECT_TRUE(renderer.CaptureScreenshot((shots / "debug-panel-over-game.png").string()));
         platform::DebugOptionsRegistry::Clear();
     }
-    scenetest::EndGameRun(dir);
+    scenetest::EndGameRun();
 }
 
 }  // namespace

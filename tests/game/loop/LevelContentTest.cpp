@@ -10,6 +10,7 @@
 #include "game/scene/GameComponents.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Prefab.h"
+#include "testsupport/tempdir/TempDir.h"
 #include "tools/levelgen/LevelGenerator.h"
 
 using nlohmann::json;
@@ -109,7 +110,8 @@ TEST_F(LevelContent, ABrokenLevelNamesTheFileTheFieldAndTheReason) {
          "Section3_Hit/BrickWall1"},
         {"finish armed from the start", [](json& j) { j["children"][4]["components"][1]["enabled"] = true; }, "Finish"},
     };
-    std::string dir = ::testing::TempDir() + "/inkstride-levels";
+    const testsupport::TempDir tempDir("levels");
+    const std::string dir = tempDir.String();
     std::filesystem::create_directories(dir + "/levels");
     platform::Resources::SetRoot(dir);
     for (const auto& c : cases) {

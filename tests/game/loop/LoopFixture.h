@@ -23,34 +23,17 @@
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
-
-// A fresh folder under the system temp dir, removed at the end.
-class LoopTempDir {
-public:
-    LoopTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstride-loop-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-        _path = pattern;
-    }
-    ~LoopTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    std::string Path() const { return _path.string(); }
-
-private:
-    std::filesystem::path _path;
-};
+#include "testsupport/tempdir/TempDir.h"
 
 // The main scene on the manual clock, without the backend controller: tests open the start-up
 // gate themselves. The trace goes to a temp file that Events() reads back.
 class LoopFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Prefs::Open(_dir.Path());
+        platform::Prefs::Open(_dir.String());
         _engine = std::make_unique<platform::Engine>();
         platform::Random::Seed(7);
-        _tracePath = _dir.Path() + "/trace.jsonl";
+        _tracePath = _dir.String() + "/trace.jsonl";
         game::Trace::Open(_tracePath);
         tuning = game::LoadGameContent(game::DefaultTuningPath());
     }
@@ -100,7 +83,7 @@ protected:
     game::MainScene scene;
 
 private:
-    LoopTempDir _dir;
+    testsupport::TempDir _dir{"loop"};
     std::string _tracePath;
     std::unique_ptr<platform::Engine> _engine;
 };

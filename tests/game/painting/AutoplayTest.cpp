@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         platform::Screen::SetSize(540, 960);
         platform::Random::Seed(3);
-        platform::Prefs::Open(dir.Path());
+        platform::Prefs::Open(dir.String());
         Plugins::KorStats::PlayerStats::Initialize(PlayerData::CreateDefaultStats());
         const char* src = std::getenv("INKSTRIDE_SOURCE_DIR");
         catalogue = game::LoadSkinCatalogue(std::string(src ? src : ".") + "/assets/skins/catalogue.json");

@@ -7,6 +7,7 @@
 #include "game/config/Tuning.h"
 #include "game/painting/PaintingScene.h"
 #include "game/painting/SkinCatalogue.h"
+#include "testsupport/tempdir/TempDir.h"
 #include "tools/skingen/SkinDesigns.h"
 
 using namespace CpiTemplate::Game::Scripts::Behaviours;
@@ -44,9 +45,8 @@ TEST(SkinCatalogue, CommittedCatalogueCoversEveryBodyPartAndMatchesTheGenerator)
 }
 
 TEST(SkinCatalogue, MalformedCatalogueNamesFileAndField) {
-    const auto dir = std::filesystem::temp_directory_path() / "inkstride-skins-test";
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "catalogue.json").string();
+    const testsupport::TempDir dir("skins");
+    const std::string file = dir.File("catalogue.json");
     struct Case {
         std::string json, field;
     };
@@ -64,7 +64,6 @@ TEST(SkinCatalogue, MalformedCatalogueNamesFileAndField) {
             EXPECT_EQ(e.Field(), c.field) << e.what();
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SkinCatalogue, AuthoredUnlockLevelsOpenTwoCanvasesAtLevelOneAndAllByLevelFour) {

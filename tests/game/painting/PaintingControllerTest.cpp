@@ -238,7 +238,7 @@ TEST_F(CameraTest, TheRevealFacesTheRunnerAndTheCountdownCutsBehindIt) {
 namespace painting_test {
 
 TEST_F(MatchTest, SilhouettesFollowTheLevelsMiniGamesAndEveryStepIsTraced) {
-    const std::string tracePath = dir.Path() + "/trace.jsonl";
+    const std::string tracePath = dir.String() + "/trace.jsonl";
     ASSERT_TRUE(game::Trace::Open(tracePath));
     level->CompleteCurrentGamePhase();  // Painting
     std::vector<MiniGameType> chosen;

@@ -35,6 +35,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
 #include "platform/time/Time.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace painting_test {
 
@@ -43,23 +44,6 @@ using Game::Scripts::Controllers::PaintingController;
 using Game::Scripts::Data::SkinPartData;
 using Game::Scripts::Data::SkinPartDataPtr;
 using Game::Scripts::Models::PlayerData;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstride-paint-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    const std::string& Path() const { return _path; }
-
-private:
-    std::string _path;
-};
 
 // A silhouette of `size` pixels square whose first `opaque` pixels in scan order (x, then y) are set.
 inline std::shared_ptr<platform::Texture2D> Silhouette(int opaque, int size = 32, int skip = 0) {
@@ -90,7 +74,7 @@ protected:
     void SetUp() override {
         platform::Screen::SetSize(540, 960);
         platform::Random::Seed(11);
-        platform::Prefs::Open(dir.Path());
+        platform::Prefs::Open(dir.String());
         Plugins::KorStats::PlayerStats::Initialize(PlayerData::CreateDefaultStats());
         BuildCatalogue();
         for (auto& p : parts) catalogue.entries.push_back({p, "box", platform::Color::white(), false});
@@ -159,7 +143,7 @@ protected:
     }
 
     std::map<BodyPartType, int> unlockLevels;
-    TempDir dir;
+    testsupport::TempDir dir{"paint"};
     platform::Engine engine;
     std::vector<SkinPartDataPtr> parts;
     game::SkinCatalogue catalogue;

@@ -26,6 +26,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "testsupport/gamerun/GameRunState.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,6 @@ std::string Describe(const Box& b) {
 class LayoutTest : public ::testing::TestWithParam<std::pair<int, int>> {
 protected:
     void SetUp() override {
-        _dir = scenetest::TempDir("layout");
         scenetest::BeginGameRun(_dir / "data");
         platform::Screen::SetSize(GetParam().first, GetParam().second);
         _engine = std::make_unique<platform::Engine>();
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         _engine.reset();
-        scenetest::EndGameRun(_dir);
+        scenetest::EndGameRun();
     }
 
     void RunFrames(int n) {
@@ -142,7 +142,8 @@ protected:
 
     game::MainScene _scene;
     std::unique_ptr<platform::Engine> _engine;
-    fs::path _dir;
+    testsupport::TempDir _tempDir{"layout"};
+    fs::path _dir = _tempDir.Path();
 };
 
 TEST_P(LayoutTest, NoLabelOrButtonCoversACanvasOrAnotherLabelOnThePaintingBoard) {

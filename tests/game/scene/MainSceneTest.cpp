@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/gm-dev-server/server/GmDevServer.h"
+#include "app/gmdevserver/server/GmDevServer.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
@@ -34,19 +34,17 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
 #include "testsupport/gamerun/GameRunState.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using scenetest::TempDir;
 
 // The game's start-up as the program does it: content checked, backend settings applied, scene
 // built, with the trace on.
 class MainSceneRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = TempDir("scene");
         scenetest::BeginGameRun(_dir / "data");
         _engine = std::make_unique<platform::Engine>();
         _trace = (_dir / "t.jsonl").string();
@@ -56,7 +54,7 @@ protected:
     void TearDown() override {
         game::Trace::Close();
         _engine.reset();
-        scenetest::EndGameRun(_dir);
+        scenetest::EndGameRun();
     }
 
     // Frames of 1/60 s; a short sleep while requests are in flight lets the server answer.
@@ -84,7 +82,8 @@ protected:
     }
 
     game::Tuning tuning;
-    fs::path _dir;
+    testsupport::TempDir _tempDir{"scene"};
+    fs::path _dir = _tempDir.Path();
 
 private:
     std::string _trace;

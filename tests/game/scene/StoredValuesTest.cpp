@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "testsupport/disk/FullDisk.h"
+#include "testsupport/tempdir/TempDir.h"
 #include "testsupport/wholegame/WholeGame.h"
 
 namespace fs = std::filesystem;
@@ -38,17 +39,12 @@ void StoreRaw(const fs::path& dataDir, const std::string& key, int type, const s
 class WholeGameRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "inkstride-stored-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        dataDir = pattern;
         testsupport::WholeGameOptions options;
         options.dataDir = dataDir.string();
         game = std::make_unique<testsupport::WholeGame>(options);
     }
     void TearDown() override {
         game.reset();
-        std::error_code ec;
-        fs::remove_all(dataDir, ec);
     }
 
     bool GameOverShown() const {
@@ -64,7 +60,8 @@ protected:
         return std::nullopt;
     }
 
-    fs::path dataDir;
+    testsupport::TempDir _tempDir{"stored"};
+    fs::path dataDir = _tempDir.Path();
     std::unique_ptr<testsupport::WholeGame> game;
 };
 

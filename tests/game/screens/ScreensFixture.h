@@ -29,6 +29,7 @@
 #include "platform/screen/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "testsupport/tempdir/TempDir.h"
 
 // The screens in a bare scene on the manual clock: a panel manager with the in-game and
 // game-over panels, the tutorial hints and, on request, a race level whose phases tests drive.
@@ -37,9 +38,6 @@ protected:
     using Phase = CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstride-screens-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _dir = pattern;
         platform::Prefs::Open(_dir);
         platform::Screen::SetSize(540, 960);
         _engine = std::make_unique<platform::Engine>();
@@ -52,8 +50,6 @@ protected:
         game::Trace::Close();
         _engine.reset();
         platform::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
     }
 
     void Build(Game::Scripts::UI::ScreensTuning tuning = {}, int countdownStart = 3) {
@@ -97,7 +93,8 @@ protected:
     game::Screens screens;
 
 private:
-    std::string _dir, _tracePath;
+    testsupport::TempDir _tempDir{"screens"};
+    std::string _dir = _tempDir.String(), _tracePath;
     std::unique_ptr<platform::Engine> _engine;
     platform::Ref<CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour> _level;
 };

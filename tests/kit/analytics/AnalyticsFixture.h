@@ -7,9 +7,9 @@
 
 #include "kit/analytics/ZepAnalyticsController.h"
 #include "kit/analytics/ZepFacebookController.h"
-#include "platform/analytics_sdk/AnalyticsOutbox.h"
-#include "platform/analytics_sdk/FacebookSdk.h"
-#include "platform/analytics_sdk/GameAnalyticsSdk.h"
+#include "platform/analyticssdk/AnalyticsOutbox.h"
+#include "platform/analyticssdk/FacebookSdk.h"
+#include "platform/analyticssdk/GameAnalyticsSdk.h"
 #include "tests/kit/backend/BackendFixture.h"
 
 namespace analyticstest {

@@ -5,6 +5,7 @@
 #include "kit/backend/ZepGmConfig.h"
 #include "kit/runtime/InternetConnectionController.h"
 #include "tests/kit/backend/BackendFixture.h"
+#include "tests/kit/backend/ScriptedServer.h"
 
 namespace backendtest {
 namespace {

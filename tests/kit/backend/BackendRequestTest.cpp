@@ -1,6 +1,7 @@
 // The transport's reason for a failed backend request reaches the game's own log, once per change.
 #include <gmock/gmock.h>
 
+#include "tests/kit/backend/ScriptedServer.h"
 #include "tests/kit/backend/ServicesFixture.h"
 
 namespace backendtest {

@@ -182,20 +182,18 @@ TEST(SecretRedactionTest, ReplacesPlainAndFormEncodedSecrets) {
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = MakeTempDir("settings");
         unsetenv(ZephyrGM::GmSettings::SecretKeyEnvironmentVariable);
     }
     void TearDown() override {
         unsetenv(ZephyrGM::GmSettings::SecretKeyEnvironmentVariable);
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
     std::string Write(const std::string& text) {
         const fs::path path = _dir / "inkstride.json";
         WriteFile(path, text);
         return path.string();
     }
-    fs::path _dir;
+    testsupport::TempDir _tempDir{"settings"};
+    fs::path _dir = _tempDir.Path();
 };
 
 TEST_F(SettingsFileTest, DefaultsReachTheLocalDevServer) {

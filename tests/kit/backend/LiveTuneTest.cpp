@@ -2,6 +2,7 @@
 
 #include "kit/backend/ZepGmFpsSampler.h"
 #include "kit/backend/ZepGmLiveTune.h"
+#include "tests/kit/backend/ScriptedServer.h"
 #include "tests/kit/backend/ServicesFixture.h"
 
 namespace ZephyrGM {

@@ -6,6 +6,7 @@
 
 #include "kit/backend/PlayerProgress.h"
 #include "kit/backend/ZepGmPlayerProgress.h"
+#include "tests/kit/backend/ScriptedServer.h"
 #include "tests/kit/backend/ServicesFixture.h"
 
 namespace backendtest {

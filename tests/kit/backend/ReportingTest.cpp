@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "kit/backend/ZepGmReporting.h"
+#include "tests/kit/backend/ScriptedServer.h"
 #include "tests/kit/backend/ServicesFixture.h"
 
 namespace backendtest {

@@ -4,6 +4,7 @@
 #include "kit/backend/ZepGmPlayerProgress.h"
 #include "kit/backend/ZepGmReporting.h"
 #include "kit/backend/ZepGmSessionReporting.h"
+#include "tests/kit/backend/ScriptedServer.h"
 #include "tests/kit/backend/ServicesFixture.h"
 
 namespace backendtest {

@@ -11,6 +11,7 @@
 #include "kit/backend/ZepGmIDFAController.h"
 #include "platform/screen/Screen.h"
 #include "tests/kit/backend/BackendFixture.h"
+#include "tests/kit/backend/ScriptedServer.h"
 
 namespace backendtest {
 

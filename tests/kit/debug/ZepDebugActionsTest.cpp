@@ -3,8 +3,8 @@
 #include "kit/analytics/ZepAnalyticsController.h"
 #include "kit/backend/BackendStartup.h"
 #include "kit/debug/ZepDebugActions.h"
-#include "platform/analytics_sdk/AnalyticsOutbox.h"
-#include "platform/analytics_sdk/GameAnalyticsSdk.h"
+#include "platform/analyticssdk/AnalyticsOutbox.h"
+#include "platform/analyticssdk/GameAnalyticsSdk.h"
 #include "tests/kit/backend/BackendFixture.h"
 
 namespace debugtest {

@@ -21,6 +21,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using namespace ZephyrNavigation;
 using platform::GameObject;
@@ -50,9 +51,6 @@ struct CommonScreensTest : ::testing::Test {
     static constexpr float Frame = 1.0f / 60.0f;
 
     CommonScreensTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstride-popups-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-        dir = pattern;
         platform::Prefs::Open(dir.string());
         CommonUiController::Initialize(&tracking);
         platform::Application::SetUrlOpener([this](const std::string& url) {
@@ -76,8 +74,6 @@ struct CommonScreensTest : ::testing::Test {
     }
     ~CommonScreensTest() override {
         platform::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     void Run(float seconds) { engine.RunFor(seconds, Frame); }
@@ -106,7 +102,8 @@ struct CommonScreensTest : ::testing::Test {
         NavigationAnalytics::Parameters parameters;
     };
 
-    std::filesystem::path dir;
+    testsupport::TempDir _tempDir{"popups"};
+    std::filesystem::path dir = _tempDir.Path();
     std::vector<std::string> urls;
     RecordingTracking tracking;
     std::vector<RecordingTracking::Request>& requests = tracking.requests;

@@ -5,7 +5,6 @@
 #include <limits>
 #include <memory>
 
-#include "StatsTempDir.h"
 #include "kit/runtime/InvalidCastError.h"
 #include "kit/runtime/ZepLog.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/time/Time.h"
 #include "testsupport/disk/FullDisk.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using namespace Korvald::Plugins::KorStats::Models;
 using Plugins::KorStats::PlayerStats;
@@ -48,7 +48,7 @@ protected:
 };
 
 struct PlayerStatsTest : ::testing::Test {
-    PlayerStatsTest() { Prefs::Open(dir.Path()); }
+    PlayerStatsTest() { Prefs::Open(dir.String()); }
     ~PlayerStatsTest() override { Prefs::Close(); }
 
     // A new run of the game on the same preferences file.
@@ -57,7 +57,7 @@ struct PlayerStatsTest : ::testing::Test {
         engine = std::make_unique<Engine>();
     }
 
-    StatsTempDir dir;
+    testsupport::TempDir dir{"stats"};
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
 };
 
@@ -153,7 +153,7 @@ TEST_F(PlayerStatsTest, AFailedWriteKeepsTheRecordDirty) {
         PlayerStats::SaveDirtyStats();
     }
     EXPECT_TRUE(PlayerStats::Table()->At("Coins")->IsDirty());
-    Prefs::Open(dir.Path());
+    Prefs::Open(dir.String());
     PlayerStats::SaveDirtyStats();
     EXPECT_EQ(Prefs::GetInt("Coins"), 9);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Log.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using platform::AudioDevice;
 using platform::AudioDeviceOptions;
@@ -46,13 +47,10 @@ void WriteTone(const std::string& path, float seconds, int rate = 22050) {
 class AudioDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = std::filesystem::temp_directory_path() / ("inkstride-audio-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(_dir);
         WriteTone(Path("tone.wav"), 0.5f);
         WriteTone(Path("other.wav"), 0.25f);
     }
-    void TearDown() override { std::filesystem::remove_all(_dir); }
-    std::string Path(const std::string& name) const { return (_dir / name).string(); }
+    std::string Path(const std::string& name) const { return _dir.File(name); }
     static AudioDeviceOptions Dummy() {
         AudioDeviceOptions o;
         o.driver = "dummy";
@@ -61,7 +59,7 @@ protected:
     }
 
 private:
-    std::filesystem::path _dir;
+    testsupport::TempDir _dir{"audio"};
 };
 
 }  // namespace

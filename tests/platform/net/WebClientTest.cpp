@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "testsupport/tempdir/TempDir.h"
 #include "testsupport/tls/TestTls.h"
 #include "tests/platform/net/TestHttpsServer.h"
 
@@ -38,18 +39,11 @@ public:
 
 private:
     Certificate() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "inkstride-net-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        _dir = pattern;
-        cert = _dir + "/server.crt";
-        key = _dir + "/server.key";
+        cert = _dir.File("server.crt");
+        key = _dir.File("server.key");
         made = platform::testing::MakeSelfSignedCertificate(cert, key, &error);
     }
-    ~Certificate() {
-        std::error_code ec;
-        if (!_dir.empty()) std::filesystem::remove_all(_dir, ec);
-    }
-    std::string _dir;
+    testsupport::TempDir _dir{"net"};
 };
 
 // Polls the way the frame loop does until the predicate holds; false when the guard ran out.

@@ -13,7 +13,7 @@
 
 #include "platform/core/Log.h"
 #include "testsupport/disk/FullDisk.h"
-#include "tests/platform/prefs/TempDir.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using platform::Preferences;
 using platform::PreferencesError;
@@ -22,7 +22,7 @@ namespace {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    testsupport::TempDir dir{"prefs"};
     std::string path = dir.File("prefs.sqlite3");
 };
 
@@ -174,7 +174,7 @@ std::string DamagedStore(const std::string& path) {
         Preferences prefs = Preferences::Open(path);
         for (int i = 0; i < 200; ++i) prefs.SetString("key" + std::to_string(i), std::string(200, 'v'));
     }
-    std::string bytes = ReadBytes(path);
+    std::string bytes = testsupport::ReadBytes(path);
     for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 7));
     return bytes;
 }
@@ -185,7 +185,7 @@ std::string ForeignDatabase(const std::string& path) {
     sqlite3_exec(db, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);", nullptr,
                  nullptr, nullptr);
     sqlite3_close(db);
-    return ReadBytes(path);
+    return testsupport::ReadBytes(path);
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ TEST_F(PreferencesTest, AFileThatIsNotAPreferencesDatabaseIsReportedAndLeftUntou
         SCOPED_TRACE(c.name);
         const std::string file = dir.File(std::string(c.name) + ".sqlite3");
         const std::string bytes = c.make(file);
-        WriteBytes(file, bytes);
+        testsupport::WriteBytes(file, bytes);
         try {
             Preferences::Open(file);
             ADD_FAILURE() << "opened " << file;
@@ -214,7 +214,7 @@ TEST_F(PreferencesTest, AFileThatIsNotAPreferencesDatabaseIsReportedAndLeftUntou
             EXPECT_NE(std::string::npos, std::string(error.what()).find(file)) << error.what();
             EXPECT_NE(std::string::npos, error.Reason().find(c.reason)) << error.what();
         }
-        EXPECT_EQ(bytes, ReadBytes(file));
+        EXPECT_EQ(bytes, testsupport::ReadBytes(file));
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(PreferencesTest, AnUnopenablePathIsReportedWithThePath) {
 }
 
 TEST_F(PreferencesTest, AnEmptyFileBecomesAStore) {
-    WriteBytes(path, "");
+    testsupport::WriteBytes(path, "");
     {
         Preferences prefs = Preferences::Open(path);
         EXPECT_TRUE(prefs.SetInt("a", 1));

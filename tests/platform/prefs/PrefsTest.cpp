@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
-#include "tests/platform/prefs/TempDir.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using platform::Prefs;
 
@@ -12,7 +12,7 @@ namespace {
 class PrefsTest : public ::testing::Test {
 protected:
     void TearDown() override { Prefs::Close(); }
-    TempDir dir;
+    testsupport::TempDir dir{"prefs"};
 };
 
 }  // namespace

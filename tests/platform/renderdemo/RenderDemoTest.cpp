@@ -9,22 +9,15 @@
 #include "platform/renderdemo/RenderDemo.h"
 #include "platform/screen/Screen.h"
 #include "platform/texture/Texture2D.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace platform {
 namespace {
 
 class RenderDemoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("inkstride-render-demo-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
+    testsupport::TempDir _tempDir{"render-demo"};
+    std::filesystem::path dir = _tempDir.Path();
 };
 
 // The strongest channel of the expected colour must lead the others by a clear margin.

@@ -6,6 +6,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Prefab.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using namespace platform;
 
@@ -82,7 +83,8 @@ TEST_F(PrefabTest, ErrorsNameTheFileAndTheFieldAndLeaveNothingBehind) {
 
 TEST_F(PrefabTest, ResourcesLoadFromLowerCaseFoldersAndReportBadFiles) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("inkstride-res-" + std::to_string(::getpid()));
+    const testsupport::TempDir tempDir("res");
+    const fs::path& dir = tempDir.Path();
     fs::create_directories(dir / "levels");
     std::ofstream(dir / "levels" / "Level_A.json") << R"({"name":"A"})";
     std::ofstream(dir / "levels" / "Level_Bad.json") << R"({"name":)";
@@ -95,7 +97,6 @@ TEST_F(PrefabTest, ResourcesLoadFromLowerCaseFoldersAndReportBadFiles) {
     EXPECT_FALSE(Resources::Load("../etc/passwd"));
     EXPECT_THROW(Resources::Load("Levels/Level_Bad"), PrefabError);
     Resources::SetRoot("");
-    fs::remove_all(dir);
 }
 
 TEST(Layers, NamesAndMasks) {
