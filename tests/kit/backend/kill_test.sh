@@ -22,6 +22,17 @@ fail() { echo "FAIL: $*"; exit 1; }
 # shellcheck source=../../support/gm_dev_server.sh
 source "$(dirname "$0")/../../support/gm_dev_server.sh"
 
+# Autoplay with the given seed until INKSTRIDE_KILL_AFTER seconds have passed, then SIGKILL.
+play_and_kill() {
+  "$game" --headless --fast --autoplay --levels 100000 --seed "$1" --config "$tmp/config.json" --data-dir "$tmp/data" \
+    > "$2" 2>&1 &
+  gpid=$!
+  sleep "${INKSTRIDE_KILL_AFTER:-12}"
+  kill -0 "$gpid" 2>/dev/null || fail "the game ended before the kill: $(tail -5 "$2")"
+  kill -9 "$gpid"
+  wait "$gpid" 2>/dev/null || true
+  gpid=""
+}
 # What the device holds for the backend: finished attempts and banked seconds.
 held() {
   python3 - "$tmp/data/prefs.sqlite3" <<'PY'
@@ -50,14 +61,7 @@ print(sum(r["stepCount"] for r in p["progress"]["records"]), s["seconds"], s["en
 
 # 1. Autoplay against a backend whose progress and session answers are not JSON; SIGKILL.
 start_server --malformed --fault-path /updatePlayerProgress --fault-path /updateSessionData
-"$game" --headless --fast --autoplay --levels 100000 --seed 7 --config "$tmp/config.json" --data-dir "$tmp/data" \
-  > "$tmp/game1.log" 2>&1 &
-gpid=$!
-sleep "${INKSTRIDE_KILL_AFTER:-12}"
-kill -0 "$gpid" 2>/dev/null || fail "the game ended before the kill: $(tail -5 "$tmp/game1.log")"
-kill -9 "$gpid"
-wait "$gpid" 2>/dev/null || true
-gpid=""
+play_and_kill 7 "$tmp/game1.log"
 stop_server
 read -r attempts seconds _ <<< "$(held)"
 echo "killed run held $attempts finished attempts and $seconds seconds"
@@ -92,14 +96,7 @@ done
 rm -rf "$tmp/data" "$tmp/server"
 start_server --delay-ms 1500 --fault-path /updatePlayerProgress
 sed -i 's/}$/, "progressTimeout": 1}/' "$tmp/config.json"
-"$game" --headless --fast --autoplay --levels 100000 --seed 8 --config "$tmp/config.json" --data-dir "$tmp/data" \
-  > "$tmp/game4.log" 2>&1 &
-gpid=$!
-sleep "${INKSTRIDE_KILL_AFTER:-12}"
-kill -0 "$gpid" 2>/dev/null || fail "the game ended before the kill: $(tail -5 "$tmp/game4.log")"
-kill -9 "$gpid"
-wait "$gpid" 2>/dev/null || true
-gpid=""
+play_and_kill 8 "$tmp/game4.log"
 stop_server
 read -r attempts _ _ <<< "$(held)"
 read -r stored _ _ _ <<< "$(served)"
