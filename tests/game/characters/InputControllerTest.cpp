@@ -238,7 +238,7 @@ TEST_F(PlayerSteering, PointerDownStopsTheActiveTutorialAndDragsOutsideTheRaceAr
     Ground();
     auto& player = Player({0, 0.2f, 0});
     int stops = 0;
-    Game::Scripts::TutorialHooks::Install([](Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) { return true; },
+    Game::Scripts::TutorialHooks::Install([](Game::Scripts::TutorialType, const std::function<void()>&, const std::string&, float) { return true; },
                                           [&] { ++stops; });
     InputController::PointerDown.Raise({500, 500});
     EXPECT_EQ(stops, 1);

@@ -156,7 +156,7 @@ TEST_F(RaceLevel, SwerveHintIsAskedForWithItsText) {
 }
 
 TEST_F(RaceLevel, ARefusedSwerveHintStillResumesAtThePlayersFirstTouch) {
-    TutorialHooks::Install([](Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) { return false; },
+    TutorialHooks::Install([](Game::Scripts::TutorialType, const std::function<void()>&, const std::string&, float) { return false; },
                            [] {});
     AdvanceTo(GamePhaseType::Running);
     engine().RunFor(1.5f);
