@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/loop/GamePhaseType.h"
-#include "game/loop/VyxLevelBehaviour.h"
+#include "game/core/GamePhaseType.h"
 #include "game/loop/CurrentLevel.h"
+#include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintingController.h"
 #include "game/painting/PaintingPanel.h"

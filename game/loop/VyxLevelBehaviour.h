@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/loop/GamePhaseType.h"
+#include "game/core/GamePhaseType.h"
+#include "game/core/MiniGameType.h"
 #include "game/loop/LevelBehaviour.h"
-#include "game/loop/MiniGameType.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/ProcessState.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/loop/GamePhaseType.h"
+#include "game/core/GamePhaseType.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/loop/CurrentLevel.h"
 #include "game/painting/PaintableElement.h"
 #include "game/trace/Trace.h"
 #include "kit/runtime/coroutines/CoroutineController.h"

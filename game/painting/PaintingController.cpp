@@ -4,15 +4,15 @@
 #include <sstream>
 
 #include "game/characters/PlayerBehaviour.h"
+#include "game/core/GamePhaseType.h"
+#include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
+#include "game/loop/CurrentLevel.h"
 #include "game/loop/GameController.h"
 #include "game/loop/GameLoopHooks.h"
-#include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/loop/CurrentLevel.h"
-#include "game/data/GameConfig.h"
 #include "game/painting/ListExtensions.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
