@@ -8,7 +8,7 @@
 #include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/scene/GameComponents.h"
 #include "platform/core/Log.h"

@@ -6,7 +6,7 @@
 #include "game/characters/InputController.h"
 #include "game/loop/CurrentLevel.h"
 #include "game/characters/states/CharacterStateBehaviour.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "platform/scene/Transform.h"
 

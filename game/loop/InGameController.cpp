@@ -7,7 +7,7 @@
 #include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/loop/GameOverPanelParams.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/trace/Trace.h"

@@ -7,7 +7,7 @@
 #include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/loop/GameController.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/trace/Trace.h"
 #include "platform/core/Log.h"
 #include "platform/time/Time.h"

@@ -9,7 +9,7 @@
 #include "game/data/PlayerData.h"
 #include "game/loop/CurrentLevel.h"
 #include "game/loop/GameController.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"

@@ -15,7 +15,7 @@
 #include "kit/navigation/ITrackingAuthorization.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "kit/analytics/AnalyticsStartup.h"
 #include "kit/analytics/ZepAnalyticsController.h"
 #include "kit/backend/BackendServices.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/screens/TutorialBase.h"
 #include "kit/runtime/SerializableDictionary.h"
 #include "kit/runtime/SingletonBehaviour.h"

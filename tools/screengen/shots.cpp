@@ -9,7 +9,7 @@
 #include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/loop/GameOverPanelParams.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"

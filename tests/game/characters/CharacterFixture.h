@@ -14,7 +14,7 @@
 #include "game/characters/RunnerBuilder.h"
 #include "game/characters/states/CharacterStates.h"
 #include "game/config/Tuning.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"

@@ -13,7 +13,7 @@
 
 #include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"

@@ -1,4 +1,4 @@
-#include "game/loop/GameLoopHooks.h"
+#include "game/core/GameLoopHooks.h"
 
 #include "platform/core/Log.h"
 
