@@ -20,6 +20,7 @@
 namespace Game::Scripts::Controllers {
 
 using Behaviours::LevelBehaviour;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using Models::PlayerData;
 using ZephyrNavigation::Nav;
 
@@ -65,7 +66,7 @@ void InGameController::Initialize(std::function<void()> callback) {
         platform::GameObject::DestroyImmediate(&root);
         return;
     }
-    _currentLevel = level;
+    SetCurrentLevel(level);
     game::Trace::Write("LevelLoaded", {{"playerLevel", playerLevel}, {"index", index}, {"name", name}});
     platform::Ref<InGameController> self = this;
     level->Initialize([self, callback = std::move(callback)] {
@@ -75,7 +76,10 @@ void InGameController::Initialize(std::function<void()> callback) {
     });
 }
 
-void InGameController::SetCurrentLevel(Level* level) { _currentLevel = level; }
+void InGameController::SetCurrentLevel(Level* level) {
+    _currentLevel = level;
+    RaceLevel::Publish(level);
+}
 
 void InGameController::Dispose() {
     Level* level = _currentLevel.Get();
@@ -84,6 +88,11 @@ void InGameController::Dispose() {
     // Gone at once: the next level is instantiated in the same covered moment.
     platform::GameObject::DestroyImmediate(&level->gameObject());
     _currentLevel.Reset();
+    RaceLevel::Clear();
+}
+
+void InGameController::OnDestroyed() {
+    if (_currentLevel.Get()) RaceLevel::Clear();
 }
 
 void InGameController::StartGame() {

@@ -29,7 +29,7 @@ public:
     const std::vector<std::string>& Levels() const { return _levelList; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }
     // Plays on `level` without loading it: scenes that build a level of their own (tests, tools,
-    // benchmarks).
+    // benchmarks). The level played, loaded or given, is what RaceLevel::Current() reads.
     void SetCurrentLevel(Level* level);
 
     // The entry of the level list played at this player level: (level - 1) modulo the count,
@@ -47,6 +47,7 @@ public:
     // Scene data.
     std::vector<std::string> _levelList;
 
+    void OnDestroyed() override;
     std::string TypeName() const override { return "InGameController"; }
 
 protected:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/core/GamePhaseType.h"
-#include "game/loop/CurrentLevel.h"
+#include "game/characters/RaceLevel.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CharacterSkinBehaviour.h"
@@ -116,7 +116,7 @@ void PaintedTextureBehaviour::StartReveal() {
         ++slot;
     }
     // The level that asked for the reveal is the one whose preparing phase ends.
-    platform::Ref<VyxLevelBehaviour> level = ::Game::Scripts::Controllers::CurrentLevel();
+    platform::Ref<VyxLevelBehaviour> level = RaceLevel::CurrentAs<VyxLevelBehaviour>();
     CoroutineController::DoAfterGivenTime(
         static_cast<float>(slot) * RevealInterval + CountdownDelayAfterLastReveal,
         [level] {
