@@ -6,7 +6,6 @@
 #include "game/characters/InputController.h"
 #include "game/characters/RaceLevel.h"
 #include "game/characters/states/CharacterStateBehaviour.h"
-#include "game/core/GameLoopHooks.h"
 #include "platform/scene/Transform.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
@@ -64,7 +63,7 @@ void PlayerBehaviour::OnPointerDown(platform::Vector2 screenPosition) {
     if (RaceRunning()) CurrentState()->ResumeState();
     _diffX = 0;
     _firstInputPos = _lastInputPos = screenPosition;
-    ::Game::Scripts::TutorialHooks::StopActive();
+    _tutorials.StopActive();
 }
 
 void PlayerBehaviour::OnPointerUp() {

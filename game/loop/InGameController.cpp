@@ -7,7 +7,6 @@
 #include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/core/GameLoopHooks.h"
 #include "game/loop/GameOverPanelParams.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/trace/Trace.h"
@@ -78,6 +77,7 @@ void InGameController::Initialize(std::function<void()> callback) {
 
 void InGameController::SetCurrentLevel(Level* level) {
     _currentLevel = level;
+    if (level) level->_tutorials = _tutorials;
     RaceLevel::Publish(level);
 }
 
@@ -103,7 +103,7 @@ void InGameController::StartGame() {
 
 void InGameController::OnLevelCompleted(bool isSuccess) {
     EndGame(isSuccess);
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
 }
 
 void InGameController::EndGame(bool success) {

@@ -7,6 +7,7 @@
 #include "game/characters/RaceLevel.h"
 #include "game/core/GamePhaseType.h"
 #include "game/core/MiniGameType.h"
+#include "game/loop/ITutorialPlayer.h"
 #include "game/loop/LevelBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -57,6 +58,8 @@ public:
     void SetStartTransform(platform::GameObject* start) { _startTransform = start; }
     void SetFinishTransform(platform::GameObject* finish) { _finishTransform = finish; }
     MiniGameTagDictionary _miniGameTagDictionary;
+    // Plays the swerve hint at the start of the race; handed on by the in-game controller.
+    ::Game::Scripts::TutorialPlayerRef _tutorials;
     // Paths resolved in OnCreate (from level files).
     LevelReferencePaths _paths;
 

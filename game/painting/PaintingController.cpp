@@ -9,7 +9,6 @@
 #include "game/data/PlayerData.h"
 #include "game/characters/RaceLevel.h"
 #include "game/loop/GameController.h"
-#include "game/core/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
@@ -279,7 +278,7 @@ void PaintingController::OnGamePhaseChanged(GamePhaseType phase) {
 
 void PaintingController::StartPaintingPhase() {
     _tutorialWasShown = false;
-    TutorialHooks::Play(TutorialType::Tap, {}, "Choose and draw", 1.0f);
+    _tutorials.Play(TutorialType::Tap, {}, "Choose and draw", 1.0f);
     platform::PaintableTexture::ClearAllActive();
 
     std::vector<MiniGameType> levelTypes;
@@ -325,7 +324,7 @@ void PaintingController::OnPaintableSelected(PaintableElement* element) {
         SetCurrentPaintingBodyPart(BodyPartType::None);
         return;
     }
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
     for (PaintableElement* other : PaintableElements())
         if (other->GetBodyPartType() != element->GetBodyPartType()) other->FadeOut();
     if (auto* panel = _paintingUIElement.Get()) panel->ToggleRunButton(false);
@@ -344,7 +343,7 @@ void PaintingController::AfterSelectionBlend() {
     if (!current) return;
     if (!_tutorialWasShown) {
         _tutorialWasShown = true;
-        TutorialHooks::Play(TutorialType::Drag, {}, "Drag To Draw", 1.0f);
+        _tutorials.Play(TutorialType::Drag, {}, "Drag To Draw", 1.0f);
     }
     current->Selected();
     SetCurrentPaintingBodyPart(current->GetBodyPartType());
@@ -352,7 +351,7 @@ void PaintingController::AfterSelectionBlend() {
 }
 
 void PaintingController::OnBackButtonClicked() {
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
     PaintableElement* current = _currentPaintableElement.Get();
     if (!current) return;
     for (PaintableElement* other : PaintableElements())
@@ -374,7 +373,7 @@ void PaintingController::MarkCurrentPainted() {
 
 void PaintingController::OnPaintingStart(platform::Vector2 position) {
     _lastPaintingPosition = position;
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
 }
 
 void PaintingController::OnPainting(platform::Vector2 position) {
