@@ -6,8 +6,8 @@
 
 #include "game/characters/RaceLevel.h"
 #include "game/core/GamePhaseType.h"
+#include "game/core/ITutorialPlayer.h"
 #include "game/core/MiniGameType.h"
-#include "game/loop/ITutorialPlayer.h"
 #include "game/loop/LevelBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
