@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/GamePhaseType.h"
 #include "game/characters/RaceLevel.h"
+#include "game/core/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintingController.h"

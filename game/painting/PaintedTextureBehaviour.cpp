@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/core/GamePhaseType.h"
 #include "game/characters/RaceLevel.h"
+#include "game/core/GamePhaseType.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CharacterSkinBehaviour.h"

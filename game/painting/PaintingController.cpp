@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "game/characters/PlayerBehaviour.h"
+#include "game/characters/RaceLevel.h"
 #include "game/core/GamePhaseType.h"
 #include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
-#include "game/characters/RaceLevel.h"
 #include "game/loop/GameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"

@@ -1,10 +1,10 @@
 #include "game/screens/GameBackButton.h"
 
+#include "game/characters/RaceLevel.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
 #include "game/screens/PaintingElement.h"
-#include "game/characters/RaceLevel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/OverlayManager.h"

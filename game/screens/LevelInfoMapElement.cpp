@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/characters/RaceLevel.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
-#include "game/characters/RaceLevel.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Game::Scripts::UI {

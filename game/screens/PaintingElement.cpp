@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "game/characters/RaceLevel.h"
+#include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/VyxLevelBehaviour.h"
-#include "game/data/GameConfig.h"
 #include "game/painting/PaintingController.h"
 #include "game/screens/LevelInfoMapElement.h"
 #include "game/screens/ProgressBarElement.h"
-#include "game/characters/RaceLevel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/stats/PlayerStats.h"
 #include "platform/scene/Engine.h"

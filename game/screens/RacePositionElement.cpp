@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/characters/CharacterBehaviour.h"
-#include "game/loop/VyxLevelBehaviour.h"
 #include "game/characters/RaceLevel.h"
+#include "game/loop/VyxLevelBehaviour.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "game/characters/RaceLevel.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/screens/ProgressBarElement.h"
-#include "game/characters/RaceLevel.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTweens.h"
 
