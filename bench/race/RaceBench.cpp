@@ -36,17 +36,19 @@ using racebench::RunRace;
 void BM_RaceLevel(benchmark::State& state) {
     RaceResult last;
     double wall = 0, sim = 0;
-    uint64_t steps = 0, rays = 0;
+    uint64_t steps = 0, rays = 0, solved = 0;
     for (auto _ : state) {
         last = RunRace(std::getenv("RACE_LEVEL") ? std::getenv("RACE_LEVEL") : "Meadow", false);
         wall += last.wallSeconds;
         sim += last.simulatedSeconds;
         steps += last.physicsSteps;
+        solved += last.solvedSteps;
         rays += last.rays;
     }
     state.counters["sim_s_per_wall_s"] = sim / wall;
     state.counters["us_per_runner_step"] = wall * 1e6 / (static_cast<double>(steps) * 4);
     state.counters["rays_per_runner_step"] = static_cast<double>(rays) / (static_cast<double>(steps) * 4);
+    state.counters["solved_step_share"] = static_cast<double>(solved) / static_cast<double>(steps);
     state.counters["race_sim_s"] = last.simulatedSeconds;
     state.counters["player_won"] = last.playerWon ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/internal/DynamicsWorld.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -60,6 +61,8 @@ public:
 
     size_t ColliderCount() const { return _colliders.size(); }
     uint64_t StepCount() const { return _stepCount; }
+    // Steps that ran Bullet's island building and solver (some dynamic body was awake).
+    uint64_t SolvedStepCount() const { return _world->SolvedSteps(); }
 
     // One fixed step: sync, simulate, write dynamic bodies back, report trigger entries.
     void Step(float dt);
@@ -78,7 +81,7 @@ private:
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btOverlapFilterCallback> _filter;
-    std::unique_ptr<btDiscreteDynamicsWorld> _world;
+    std::unique_ptr<internal::DynamicsWorld> _world;
     std::vector<Collider*> _colliders;
     std::vector<std::pair<uint64_t, uint64_t>> _touching;  // sorted ids of (trigger, other) pairs in contact
     std::vector<std::pair<uint64_t, uint64_t>> _scratchPairs;
