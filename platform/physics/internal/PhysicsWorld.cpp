@@ -67,6 +67,7 @@ struct AllRay : btCollisionWorld::AllHitsRayResultCallback {
 struct WorldSlot {
     Engine* engine = nullptr;
     std::weak_ptr<PhysicsWorld> world;
+    PhysicsWorld* raw = nullptr;  // world's object while it lives; checked through `world`
 };
 WorldSlot& Slot() {
     static WorldSlot slot;
@@ -105,12 +106,14 @@ PhysicsWorld::~PhysicsWorld() {
 PhysicsWorld& PhysicsWorld::Current() {
     Engine& engine = Engine::Get();
     WorldSlot& slot = Slot();
-    if (auto existing = slot.world.lock(); existing && slot.engine == &engine) return *existing;
+    // Every ray and move asks: an expiry check is cheaper than locking the weak pointer.
+    if (slot.engine == &engine && !slot.world.expired()) return *slot.raw;
     auto world = std::make_shared<PhysicsWorld>();
     // The hook owns the world: it dies with the engine's hooks, after the scene has been torn down.
     engine.AddHook(FrameStage::PhysicsSimulation, [world] { world->Step(Time::fixedDeltaTime()); });
     slot.engine = &engine;
     slot.world = world;
+    slot.raw = world.get();
     return *world;
 }
 
@@ -125,6 +128,7 @@ void PhysicsWorld::Add(Collider& c) {
     c._world = weak_from_this();
     c._worldIndex = static_cast<int>(_colliders.size());
     _colliders.push_back(&c);
+    _rayEntries.emplace_back();
     AddToBullet(c);
 }
 
@@ -135,6 +139,8 @@ void PhysicsWorld::Remove(Collider& c) {
     _colliders[index] = _colliders.back();
     _colliders[index]->_worldIndex = static_cast<int>(index);
     _colliders.pop_back();
+    _rayEntries[index] = _rayEntries.back();
+    _rayEntries.pop_back();
     c._worldIndex = -1;
     // Its trigger contacts lapse at the next step unless it is back by then (placed and re-enabled
     // within one step does not count as a new entry).
@@ -202,6 +208,7 @@ void PhysicsWorld::AddToBullet(Collider& c) {
         _world->addCollisionObject(object.get(), group, mask);
         c._object = std::move(object);
     }
+    _rayEntries[static_cast<size_t>(c._worldIndex)] = {group, c._isTrigger, c._object.get()};
 }
 
 void PhysicsWorld::RemoveFromBullet(Collider& c) {
@@ -218,6 +225,7 @@ void PhysicsWorld::RemoveFromBullet(Collider& c) {
     c._object.reset();
     c._shape = {};
     c._body = nullptr;
+    if (c._worldIndex >= 0) _rayEntries[static_cast<size_t>(c._worldIndex)] = {};
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
@@ -366,13 +374,13 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
     fromPose.setOrigin(from);
     toPose.setIdentity();
     toPose.setOrigin(to);
-    for (Collider* c : _colliders) {
+    for (const RayEntry& entry : _rayEntries) {
         if (cb.m_closestHitFraction == 0) return;
-        btCollisionObject* object = c->_object.get();
-        btBroadphaseProxy* proxy = object ? object->getBroadphaseHandle() : nullptr;
         // Most colliders are on layers the ray does not look at: skip them before the virtual test.
-        if (!proxy || !(proxy->m_collisionFilterGroup & cb.m_collisionFilterMask)) continue;
-        if (!cb.needsCollision(proxy)) continue;
+        if (!(entry.group & cb.m_collisionFilterMask) || entry.trigger || !entry.object) continue;
+        btCollisionObject* object = entry.object;
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !cb.needsCollision(proxy)) continue;
         const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
         btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1, lambdaMin = 0;

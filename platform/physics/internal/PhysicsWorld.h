@@ -83,6 +83,14 @@ private:
     std::unique_ptr<btOverlapFilterCallback> _filter;
     std::unique_ptr<internal::DynamicsWorld> _world;
     std::vector<Collider*> _colliders;
+    // What a ray needs to pass over a collider, next to each other and in the order of _colliders:
+    // most colliders are skipped on their layer alone.
+    struct RayEntry {
+        int group = 0;
+        bool trigger = false;
+        btCollisionObject* object = nullptr;
+    };
+    std::vector<RayEntry> _rayEntries;
     std::vector<std::pair<uint64_t, uint64_t>> _touching;  // sorted ids of (trigger, other) pairs in contact
     std::vector<std::pair<uint64_t, uint64_t>> _scratchPairs;
     btManifoldArray _manifolds;
