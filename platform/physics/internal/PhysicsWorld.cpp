@@ -129,6 +129,7 @@ void PhysicsWorld::Add(Collider& c) {
     c._worldIndex = static_cast<int>(_colliders.size());
     _colliders.push_back(&c);
     _rayEntries.emplace_back();
+    ++_rayGeneration;
     AddToBullet(c);
 }
 
@@ -141,6 +142,7 @@ void PhysicsWorld::Remove(Collider& c) {
     _colliders.pop_back();
     _rayEntries[index] = _rayEntries.back();
     _rayEntries.pop_back();
+    ++_rayGeneration;
     c._worldIndex = -1;
     // Its trigger contacts lapse at the next step unless it is back by then (placed and re-enabled
     // within one step does not count as a new entry).
@@ -209,6 +211,7 @@ void PhysicsWorld::AddToBullet(Collider& c) {
         c._object = std::move(object);
     }
     _rayEntries[static_cast<size_t>(c._worldIndex)] = {group, c._isTrigger, c._object.get()};
+    ++_rayGeneration;
 }
 
 void PhysicsWorld::RemoveFromBullet(Collider& c) {
@@ -226,6 +229,7 @@ void PhysicsWorld::RemoveFromBullet(Collider& c) {
     c._shape = {};
     c._body = nullptr;
     if (c._worldIndex >= 0) _rayEntries[static_cast<size_t>(c._worldIndex)] = {};
+    ++_rayGeneration;
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
@@ -358,6 +362,22 @@ bool RayAgainstStaticBox(const btVector3& from, const btVector3& to, const btCol
 
 }  // namespace
 
+const std::vector<uint32_t>& PhysicsWorld::RayCandidates(uint32_t mask) const {
+    auto it = std::find_if(_rayCandidates.begin(), _rayCandidates.end(),
+                           [mask](const Candidates& c) { return c.mask == mask; });
+    if (it == _rayCandidates.end()) it = _rayCandidates.insert(_rayCandidates.end(), Candidates{mask, 0, {}});
+    if (it->generation != _rayGeneration) {
+        it->generation = _rayGeneration;
+        it->indices.clear();
+        for (size_t i = 0; i < _rayEntries.size(); ++i) {
+            const RayEntry& e = _rayEntries[i];
+            if ((static_cast<uint32_t>(e.group) & mask) && !e.trigger && e.object)
+                it->indices.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    return it->indices;
+}
+
 void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const {
     // The same leaf test and narrow phase as btCollisionWorld::rayTest, but with the layer mask
     // checked before any bounds: a level has few colliders and runners cast several rays per
@@ -374,11 +394,10 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
     fromPose.setOrigin(from);
     toPose.setIdentity();
     toPose.setOrigin(to);
-    for (const RayEntry& entry : _rayEntries) {
+    // Most colliders are on layers the ray does not look at: they are left out before any test.
+    for (uint32_t index : RayCandidates(static_cast<uint32_t>(cb.m_collisionFilterMask))) {
         if (cb.m_closestHitFraction == 0) return;
-        // Most colliders are on layers the ray does not look at: skip them before the virtual test.
-        if (!(entry.group & cb.m_collisionFilterMask) || entry.trigger || !entry.object) continue;
-        btCollisionObject* object = entry.object;
+        btCollisionObject* object = _rayEntries[index].object;
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (!proxy || !cb.needsCollision(proxy)) continue;
         const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;

@@ -91,6 +91,16 @@ private:
         btCollisionObject* object = nullptr;
     };
     std::vector<RayEntry> _rayEntries;
+    // Indices into _rayEntries of the non-trigger colliders on a mask's layers, in order; rays use
+    // a handful of masks, and the table changes only when colliders come, go or are rebuilt.
+    struct Candidates {
+        uint32_t mask = 0;
+        uint64_t generation = 0;
+        std::vector<uint32_t> indices;
+    };
+    const std::vector<uint32_t>& RayCandidates(uint32_t mask) const;
+    mutable std::vector<Candidates> _rayCandidates;
+    uint64_t _rayGeneration = 1;  // bumped whenever _rayEntries changes
     std::vector<std::pair<uint64_t, uint64_t>> _touching;  // sorted ids of (trigger, other) pairs in contact
     std::vector<std::pair<uint64_t, uint64_t>> _scratchPairs;
     btManifoldArray _manifolds;
