@@ -100,7 +100,8 @@ private:
     };
     const std::vector<uint32_t>& RayCandidates(uint32_t mask) const;
     mutable std::vector<Candidates> _rayCandidates;
-    uint64_t _rayGeneration = 1;  // bumped whenever _rayEntries changes
+    // Bumped whenever _rayEntries changes.
+    uint64_t _rayGeneration = 1;
     std::vector<std::pair<uint64_t, uint64_t>> _touching;  // sorted ids of (trigger, other) pairs in contact
     std::vector<std::pair<uint64_t, uint64_t>> _scratchPairs;
     btManifoldArray _manifolds;
