@@ -86,6 +86,7 @@ void RoutineScheduler::Step(RoutineState& s) {
 
     state->setPass = _pass;
     state->setFrame = Time::Mutable().frameCount;
+    if (WaitsForNextFrameAgain(*state)) return;
     state->condition = nullptr;
     state->custom.reset();
     auto wait = std::exchange(promise.wait, std::monostate{});
@@ -136,6 +137,16 @@ void RoutineScheduler::Step(RoutineState& s) {
         return;
     }
     List(*state);
+}
+
+bool RoutineScheduler::WaitsForNextFrameAgain(RoutineState& state) {
+    // The commonest yield by far: a routine that waited for a frame asks for another. It holds no
+    // condition, custom wait or child and stays listed where it is, so there is nothing to undo.
+    auto& wait = state.handle.promise().wait;
+    const bool nextFrame = std::holds_alternative<NextFrame>(wait) || std::holds_alternative<std::monostate>(wait);
+    if (!nextFrame || state.kind != WaitKind::NextFrame || state.condition || state.custom) return false;
+    wait.emplace<std::monostate>();
+    return true;
 }
 
 void RoutineScheduler::List(RoutineState& state) {
@@ -210,6 +221,19 @@ void RoutineScheduler::StopAll() {
     _arrivals.clear();
 }
 
+void RoutineScheduler::Prefetch(const std::vector<Listed>& list, size_t i, size_t count) {
+    // A pass reads three places per routine that lie apart on the heap: its state, the host's
+    // token and the coroutine frame. Asking for the state two steps before the rest lets the
+    // rest be found through it without waiting.
+    constexpr size_t kStateAhead = 8, kFrameAhead = 4;
+    if (i + kStateAhead < count) __builtin_prefetch(list[i + kStateAhead].state.get());
+    if (i + kFrameAhead >= count) return;
+    const RoutineState& s = *list[i + kFrameAhead].state;
+    __builtin_prefetch(s.handle.address());
+    // A weak_ptr is a pointer and its control block; the hint is never dereferenced.
+    __builtin_prefetch(reinterpret_cast<const void* const*>(&s.hostToken)[1]);
+}
+
 template <typename Ready>
 void RoutineScheduler::ResumeWhere(RoutinePass which, Ready ready) {
     TakeArrivals();
@@ -221,6 +245,7 @@ void RoutineScheduler::ResumeWhere(RoutinePass which, Ready ready) {
     const size_t count = list.size();
     bool moved = false;
     for (size_t i = 0; i < count; ++i) {
+        Prefetch(list, i, count);
         const Listed& entry = list[i];
         RoutineState& s = *entry.state;
         if (!entry.Current(which)) {
