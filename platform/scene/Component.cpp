@@ -13,7 +13,7 @@ namespace platform {
 
 Component::~Component() {
     ExpireHandles();
-    if (_registryIndex >= 0 && Engine::Current()) Engine::Current()->Unregister(this);
+    if (_listIndex[0] >= 0 && Engine::Current()) Engine::Current()->Unregister(this);
 }
 
 Transform& Component::transform() const { return _gameObject->transform(); }
