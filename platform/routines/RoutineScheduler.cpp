@@ -225,7 +225,7 @@ void RoutineScheduler::Prefetch(const std::vector<Listed>& list, size_t i, size_
     // A pass reads three places per routine that lie apart on the heap: its state, the host's
     // token and the coroutine frame. Asking for the state two steps before the rest lets the
     // rest be found through it without waiting.
-    constexpr size_t kStateAhead = 8, kFrameAhead = 4;
+    constexpr size_t kStateAhead = 16, kFrameAhead = 8;
     if (i + kStateAhead < count) __builtin_prefetch(list[i + kStateAhead].state.get());
     if (i + kFrameAhead >= count) return;
     const RoutineState& s = *list[i + kFrameAhead].state;

@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 TweenManager* g_current = nullptr;
 // Cores live apart on the heap: asking for one a few places ahead hides most of the wait for it.
-constexpr size_t kPrefetchAhead = 4;
+constexpr size_t kPrefetchAhead = 8;
 }  // namespace
 
 TweenManager::TweenManager() = default;

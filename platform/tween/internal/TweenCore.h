@@ -30,7 +30,9 @@ struct EaseSpec {
 
     float Evaluate(float t) const {
         if (curve) return (*curve)(t);
+        // The commonest eases (OutQuad is every tween's default) without the call.
         if (ease == Ease::Linear) return t;
+        if (ease == Ease::OutQuad) return -t * (t - 2.0f);
         return EvaluateEase(ease, t, overshootOrAmplitude, period);
     }
 };
