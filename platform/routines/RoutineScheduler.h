@@ -21,6 +21,7 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
     const void* host = nullptr;
     RoutineStatus status = RoutineStatus::Running;
     bool resuming = false;
+    bool hostStopsRoutines = false;
     WaitKind kind = WaitKind::None;
     RoutinePass listedIn = RoutinePass::None;
     uint32_t listing = 0;  // bumped on every move between passes; older entries are stale
@@ -47,8 +48,10 @@ public:
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
 
-    // Runs the first step at once. The routine stops when the host token expires.
-    RoutineHandle Start(Routine routine, const void* host, std::weak_ptr<const void> hostToken);
+    // Runs the first step at once. The routine stops when the host token expires; a host that
+    // calls StopAllFor before it goes (`hostStopsRoutines`) spares every pass a look at its token.
+    RoutineHandle Start(Routine routine, const void* host, std::weak_ptr<const void> hostToken,
+                        bool hostStopsRoutines = false);
     void Stop(const RoutineHandle& handle);
     void StopAllFor(const void* host);
     void StopAll();
@@ -70,7 +73,8 @@ private:
     };
 
     std::shared_ptr<detail::RoutineState> Launch(Routine::Handle handle, const RoutineIdentity& identity,
-                                                 const void* host, std::weak_ptr<const void> token);
+                                                 const void* host, std::weak_ptr<const void> token,
+                                                 bool hostStopsRoutines);
     void Step(detail::RoutineState& state);
     void Finish(detail::RoutineState& state, RoutineStatus status);
     void StopState(detail::RoutineState& state);
