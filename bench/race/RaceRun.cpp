@@ -8,7 +8,7 @@
 #include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/loop/SilentTutorialPlayer.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/scene/GameComponents.h"
 #include "platform/core/Log.h"
@@ -28,8 +28,14 @@ Race Build(const std::string& levelName) {
     auto prefab = platform::Resources::Load("Levels/Level_" + levelName);
     platform::GameObject& root = prefab->Instantiate();
     race.level = root.GetComponent<B::VyxLevelBehaviour>();
-    platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(race.level);
-    race.runners.push_back(&B::BuildRunner(tuning.player, true));
+    // The level's swerve hint with no visuals: the player's first touch ends it.
+    auto& tutorials = platform::GameObject::Create("Tutorials").AddComponent<Game::Scripts::SilentTutorialPlayer>();
+    auto& inGame = platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
+    inGame._tutorials = &tutorials;
+    inGame.SetCurrentLevel(race.level);
+    auto& player = static_cast<B::PlayerBehaviour&>(B::BuildRunner(tuning.player, true));
+    player._tutorials = &tutorials;
+    race.runners.push_back(&player);
     for (auto& bot : tuning.bots) race.runners.push_back(&B::BuildRunner(bot, false));
     {
         platform::LogCapture quiet;  // no game controller here: the level says so
@@ -46,7 +52,6 @@ Race Build(const std::string& levelName) {
 
 RaceResult RunRace(const std::string& levelName, bool sample) {
     platform::LogCapture quiet;
-    Game::Scripts::TutorialHooks::Reset();
     platform::Time::SetTimeScale(1);
     Race race = Build(levelName);
     const float dt = 1.0f / 60;
@@ -56,6 +61,7 @@ RaceResult RunRace(const std::string& levelName, bool sample) {
     RaceResult result;
     uint64_t rays0 = B::CharacterBehaviour::RaysCast();
     uint64_t steps0 = platform::PhysicsWorld::Current().StepCount();
+    uint64_t solved0 = platform::PhysicsWorld::Current().SolvedStepCount();
     double game0 = platform::Time::time();
     auto t0 = Clock::now();
     while (!winner && platform::Time::time() - game0 < 300) {
@@ -66,6 +72,7 @@ RaceResult RunRace(const std::string& levelName, bool sample) {
     result.wallSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     result.simulatedSeconds = platform::Time::time() - game0;
     result.physicsSteps = platform::PhysicsWorld::Current().StepCount() - steps0;
+    result.solvedSteps = platform::PhysicsWorld::Current().SolvedStepCount() - solved0;
     result.rays = B::CharacterBehaviour::RaysCast() - rays0;
     result.playerWon = winner == race.runners[0];
     c.Disconnect();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/loop/MiniGameType.h"
+#include "game/core/MiniGameType.h"
 #include "platform/math/Math.h"
 
 namespace game {

@@ -7,7 +7,6 @@
 #include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/GameOverPanelParams.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/trace/Trace.h"
@@ -20,6 +19,7 @@
 namespace Game::Scripts::Controllers {
 
 using Behaviours::LevelBehaviour;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using Models::PlayerData;
 using ZephyrNavigation::Nav;
 
@@ -65,7 +65,7 @@ void InGameController::Initialize(std::function<void()> callback) {
         platform::GameObject::DestroyImmediate(&root);
         return;
     }
-    _currentLevel = level;
+    SetCurrentLevel(level);
     game::Trace::Write("LevelLoaded", {{"playerLevel", playerLevel}, {"index", index}, {"name", name}});
     platform::Ref<InGameController> self = this;
     level->Initialize([self, callback = std::move(callback)] {
@@ -75,7 +75,11 @@ void InGameController::Initialize(std::function<void()> callback) {
     });
 }
 
-void InGameController::SetCurrentLevel(Level* level) { _currentLevel = level; }
+void InGameController::SetCurrentLevel(Level* level) {
+    _currentLevel = level;
+    if (level) level->_tutorials = _tutorials;
+    RaceLevel::Publish(level);
+}
 
 void InGameController::Dispose() {
     Level* level = _currentLevel.Get();
@@ -84,6 +88,11 @@ void InGameController::Dispose() {
     // Gone at once: the next level is instantiated in the same covered moment.
     platform::GameObject::DestroyImmediate(&level->gameObject());
     _currentLevel.Reset();
+    RaceLevel::Clear();
+}
+
+void InGameController::OnDestroyed() {
+    if (_currentLevel.Get()) RaceLevel::Clear();
 }
 
 void InGameController::StartGame() {
@@ -94,7 +103,7 @@ void InGameController::StartGame() {
 
 void InGameController::OnLevelCompleted(bool isSuccess) {
     EndGame(isSuccess);
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
 }
 
 void InGameController::EndGame(bool success) {

@@ -4,15 +4,14 @@
 #include <sstream>
 
 #include "game/characters/PlayerBehaviour.h"
+#include "game/characters/RaceLevel.h"
+#include "game/core/GamePhaseType.h"
+#include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameController.h"
-#include "game/loop/GameLoopHooks.h"
-#include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/loop/CurrentLevel.h"
-#include "game/data/GameConfig.h"
 #include "game/painting/ListExtensions.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
@@ -34,6 +33,7 @@ using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::MiniGameType;
 using CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using Data::ImageData;
 using Data::SkinPartDataPtr;
@@ -291,11 +291,11 @@ void PaintingController::OnGamePhaseChanged(GamePhaseType phase) {
 
 void PaintingController::StartPaintingPhase() {
     _tutorialWasShown = false;
-    TutorialHooks::Play(TutorialType::Tap, {}, "Choose and draw", 1.0f);
+    _tutorials.Play(TutorialType::Tap, {}, "Choose and draw", 1.0f);
     platform::PaintableTexture::ClearAllActive();
 
     std::vector<MiniGameType> levelTypes;
-    if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) levelTypes = level->MiniGameTypes;
+    if (VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>()) levelTypes = level->MiniGameTypes;
     std::vector<MiniGameType> pool = levelTypes;
     for (PaintableElement* canvas : PaintableElements()) {
         if (!canvas->IsUnlocked()) continue;
@@ -337,7 +337,7 @@ void PaintingController::OnPaintableSelected(PaintableElement* element) {
         SetCurrentPaintingBodyPart(BodyPartType::None);
         return;
     }
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
     for (PaintableElement* other : PaintableElements())
         if (other->GetBodyPartType() != element->GetBodyPartType()) other->FadeOut();
     if (auto* panel = _paintingUIElement.Get()) panel->ToggleRunButton(false);
@@ -356,7 +356,7 @@ void PaintingController::AfterSelectionBlend() {
     if (!current) return;
     if (!_tutorialWasShown) {
         _tutorialWasShown = true;
-        TutorialHooks::Play(TutorialType::Drag, {}, "Drag To Draw", 1.0f);
+        _tutorials.Play(TutorialType::Drag, {}, "Drag To Draw", 1.0f);
     }
     current->Selected();
     SetCurrentPaintingBodyPart(current->GetBodyPartType());
@@ -364,7 +364,7 @@ void PaintingController::AfterSelectionBlend() {
 }
 
 void PaintingController::OnBackButtonClicked() {
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
     PaintableElement* current = _currentPaintableElement.Get();
     if (!current) return;
     for (PaintableElement* other : PaintableElements())
@@ -386,7 +386,7 @@ void PaintingController::MarkCurrentPainted() {
 
 void PaintingController::OnPaintingStart(platform::Vector2 position) {
     _lastPaintingPosition = position;
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
 }
 
 void PaintingController::OnPainting(platform::Vector2 position) {

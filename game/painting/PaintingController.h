@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/core/ITutorialPlayer.h"
 #include "game/painting/BodyPartType.h"
 #include "game/painting/ImageData.h"
 #include "game/painting/SkinPartData.h"
@@ -98,6 +99,8 @@ public:
     float _acceptPaintingPercent = 0.5f;
     platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour> _paintableTriggerBehaviour;
     platform::Ref<platform::GameObject> _paintableElementParent;
+    // The hints shown while painting.
+    ::Game::Scripts::TutorialPlayerRef _tutorials;
 
     std::string TypeName() const override { return "PaintingController"; }
     void OnCreate() override;
