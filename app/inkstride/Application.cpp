@@ -59,11 +59,11 @@ bool Application::Setup() {
     platform::Random::Seed(_options.seed ? *_options.seed : std::random_device{}());
     try {
         auto display = LoadDisplaySettings(_options.configFile);
-        if (!display.ok()) {
-            platform::Log::Error(display.error);
+        if (!display.Ok()) {
+            platform::Log::Error(display.Error());
             return false;
         }
-        _display = *display.settings;
+        _display = *display;
         // --data-dir wins over the settings file, which wins over the XDG default.
         if (_options.dataDir.empty()) _options.dataDir = _display.dataDir.value_or(DefaultDataDir());
         platform::Prefs::Open(_options.dataDir);
@@ -106,11 +106,11 @@ bool Application::BuildGame() {
 
 bool Application::StartBackend() {
     auto loaded = ZephyrGM::LoadSettings(_options.configFile);
-    if (!loaded.ok()) {
-        platform::Log::Error(loaded.error);
+    if (!loaded.Ok()) {
+        platform::Log::Error(loaded.Error());
         return false;
     }
-    ZephyrGM::ApplySettings(*loaded.settings);
+    ZephyrGM::ApplySettings(*loaded);
     ZephyrGM::SetOffline(_options.offline);
     ZephyrGM::InstallStatusLog();
     return true;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Result.h"
+
 namespace app {
 
 // The program's own keys of the settings file: "windowWidth", "windowHeight" (pixels, default
@@ -14,16 +16,8 @@ struct DisplaySettings {
     std::optional<std::string> dataDir;
 };
 
-// Start-up settings answer like the backend client's (GmSettingsResult): the settings, or none
-// and a message naming the file and the key.
-struct DisplaySettingsResult {
-    std::optional<DisplaySettings> settings;
-    std::string error;  // empty on success
-    bool ok() const { return settings.has_value(); }
-};
-
-// Reads them from `file` (none: the defaults); fails when the file cannot be read or a value is
-// out of range.
-DisplaySettingsResult LoadDisplaySettings(const std::string& file);
+// Reads them from `file` (none: the defaults); fails, naming the file and the key, when the file
+// cannot be read or a value is out of range.
+platform::Result<DisplaySettings> LoadDisplaySettings(const std::string& file);
 
 }  // namespace app

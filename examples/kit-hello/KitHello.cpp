@@ -77,11 +77,11 @@ bool KitHello::Setup() {
 bool KitHello::StartBackend() {
     // The game's settings file: tracker URL, game id, CA bundle, secret key (the environment wins).
     auto loaded = ZephyrGM::LoadSettings(_options.configFile);
-    if (!loaded.ok()) {
-        Log::Error(loaded.error);
+    if (!loaded.Ok()) {
+        Log::Error(loaded.Error());
         return false;
     }
-    ZephyrGM::ApplySettings(*loaded.settings);
+    ZephyrGM::ApplySettings(*loaded);
     ZephyrGM::SetOffline(_options.offline);
     ZephyrGM::InstallStatusLog();
     return true;
