@@ -86,14 +86,18 @@ bool Application::Setup() {
 
 bool Application::BuildGame() {
     if (!_options.traceFile.empty() && !game::Trace::Open(_options.traceFile)) return false;
+    // Malformed content stops the game before anything is shown.
+    auto tuning = game::LoadGameContent(game::DefaultTuningPath());
+    if (!tuning.Ok()) {
+        platform::Log::Error(tuning.Error());
+        return false;
+    }
     try {
-        game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
         // Start-up steps of the kit's services that run before the scene's own.
         ZephyrFacebook::ZepFacebookController::OnStartup();
         SROptions::OnStartup();
-        game::BuildGame(tuning, _options.autoplay, _audio.get());
+        game::BuildGame(*tuning, _options.autoplay, _audio.get());
     } catch (const std::exception& e) {
-        // Malformed content stops the game before anything is shown.
         platform::Log::Error(e.what());
         return false;
     }

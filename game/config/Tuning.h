@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/loop/MiniGameType.h"
+#include "platform/core/Result.h"
 #include "platform/math/Math.h"
 
 namespace game {
@@ -68,10 +69,11 @@ struct Tuning {
     platform::Color ambientLight;
 };
 
-// Reads and checks the file; a missing, mistyped, out-of-range or unknown field throws ConfigError.
-Tuning LoadTuning(const std::string& path);
+// Reads and checks the file; a missing, mistyped, out-of-range or unknown field fails, naming the
+// file, the field path ("runners.bots[1].miniGameValues.Swim") and the reason.
+platform::Result<Tuning> LoadTuning(const std::string& path);
 // The same check on text already read (`file` names it in errors).
-Tuning ParseTuning(const std::string& text, const std::string& file);
+platform::Result<Tuning> ParseTuning(const std::string& text, const std::string& file);
 
 // The default location under the assets folder.
 std::string DefaultTuningPath();

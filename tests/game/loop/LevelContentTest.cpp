@@ -28,7 +28,7 @@ class LevelContent : public ::testing::Test {
 protected:
     void SetUp() override {
         game::RegisterGameComponents();
-        tuning = game::LoadTuning("assets/config/tuning.json");
+        tuning = game::LoadTuning("assets/config/tuning.json").Value();
         descriptions = levelgen::LoadDescriptions("tools/levelgen/levels.json");
     }
     platform::Engine engine;

@@ -35,7 +35,7 @@ protected:
         platform::Random::Seed(7);
         _tracePath = _dir.String() + "/trace.jsonl";
         game::Trace::Open(_tracePath);
-        tuning = game::LoadGameContent(game::DefaultTuningPath());
+        tuning = game::LoadGameContent(game::DefaultTuningPath()).Value();
     }
     void TearDown() override {
         game::Trace::Close();

@@ -49,7 +49,7 @@ protected:
         _engine = std::make_unique<platform::Engine>();
         _trace = (_dir / "t.jsonl").string();
         game::Trace::Open(_trace);
-        tuning = game::LoadGameContent(game::DefaultTuningPath());
+        tuning = game::LoadGameContent(game::DefaultTuningPath()).Value();
     }
     void TearDown() override {
         game::Trace::Close();
