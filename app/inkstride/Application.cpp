@@ -92,13 +92,11 @@ bool Application::BuildGame() {
         platform::Log::Error(tuning.Error());
         return false;
     }
-    try {
-        // Start-up steps of the kit's services that run before the scene's own.
-        ZephyrFacebook::ZepFacebookController::OnStartup();
-        SROptions::OnStartup();
-        game::BuildGame(*tuning, _options.autoplay, _audio.get());
-    } catch (const std::exception& e) {
-        platform::Log::Error(e.what());
+    // Start-up steps of the kit's services that run before the scene's own.
+    ZephyrFacebook::ZepFacebookController::OnStartup();
+    SROptions::OnStartup();
+    if (auto scene = game::BuildGame(*tuning, _options.autoplay, _audio.get()); !scene.Ok()) {
+        platform::Log::Error(scene.Error());
         return false;
     }
     _report = std::make_unique<PlayReport>();

@@ -137,9 +137,8 @@ GameSounds& BuildSounds(const MainScene& scene, platform::AudioDevice& device) {
     return sounds;
 }
 
-}  // namespace
-
-MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) {
+// Runs inside Catching: a content file that fails to load ends the build with its failure.
+MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
     MainScene scene;
     // Runners pass through the water surface (their ground ray still sees it), each other and
     // loose bricks.
@@ -206,7 +205,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     // Painting: skin parts on every runner, the board of canvases, the painting and camera
     // controllers.
     if (options.withPainting) {
-        SkinCatalogue catalogue = LoadSkinCatalogue(DefaultSkinCataloguePath());
+        SkinCatalogue catalogue = LoadSkinCatalogue(DefaultSkinCataloguePath()).ValueOrFailure();
         AttachSkinParts(player, catalogue, true, tuning.player.bodyColor);
         for (size_t i = 0; i < scene.bots.size() && i < tuning.bots.size(); ++i)
             AttachSkinParts(*scene.bots[i], catalogue, false, tuning.bots[i].bodyColor);
@@ -214,7 +213,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         painting.mainCamera = &mainCamera;
         painting.player = player.GetComponent<PlayerBehaviour>();
         painting.catalogue = catalogue.Parts();
-        painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
+        painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file).ValueOrFailure();
         painting.runCameraOffset = tuning.cameraOffset;
         if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock")->texture;
         scene.painting = BuildPaintingScene(painting);
@@ -309,10 +308,17 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     return scene;
 }
 
-MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio) {
+}  // namespace
+
+platform::Result<MainScene> BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) {
+    return platform::Catching([&] { return Build(tuning, options); });
+}
+
+platform::Result<MainScene> BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio) {
     MainSceneOptions options;
     options.audio = audio;
-    MainScene scene = BuildMainScene(tuning, options);
+    auto scene = BuildMainScene(tuning, options);
+    if (!scene.Ok()) return scene;
     ZephyrNavigation::CommonUiController::Initialize(&ZephyrNavigation::ZepGmTrackingAuthorization());
     Game::Scripts::Helpers::CreateInputCatcher();
     if (autoplay) AddAutoplay();

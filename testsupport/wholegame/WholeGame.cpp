@@ -84,7 +84,9 @@ platform::Result<void> WholeGame::Start() {
         Moment("GameEnded");
     }));
 
-    _scene = game::BuildGame(_tuning, true);
+    auto scene = game::BuildGame(_tuning, true);
+    if (!scene.Ok()) return platform::FailureOf(scene);
+    _scene = std::move(scene).Value();
     if (auto* panels = _scene.panelManager.Get())
         // The game-over panel replaces the in-game one in the frame the end wait is over.
         _connections.emplace_back(panels->Closed.Subscribe([this](const std::string& contentType) {
