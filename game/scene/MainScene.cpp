@@ -133,7 +133,7 @@ GameSounds& BuildSounds(const MainScene& scene, platform::AudioDevice& device) {
     if (auto* gameOver = scene.screens.gameOverPanel.Get()) sources.coins = gameOver->_movingCoin;
     sources.settings = scene.settingsPopup;
     auto& sounds = GameObject::Create("Sounds").AddComponent<GameSounds>();
-    sounds.Bind(device, LoadSoundTable(DefaultSoundTablePath()), sources);
+    sounds.Bind(device, LoadSoundTable(DefaultSoundTablePath()).ValueOrFailure(), sources);
     return sounds;
 }
 
