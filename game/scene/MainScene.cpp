@@ -215,7 +215,7 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
         painting.catalogue = catalogue.Parts();
         painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file).ValueOrFailure();
         painting.runCameraOffset = tuning.cameraOffset;
-        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock")->texture;
+        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock").ValueOrFailure()->texture;
         scene.painting = BuildPaintingScene(painting);
         for (auto& bot : scene.bots)
             bot->GetComponent<CharacterSkinBehaviour>()->_paintingController = scene.painting.controller;
@@ -223,8 +223,8 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
 
     // The HUD and the game-over screen; the painting HUD connects itself to the painting controller.
     if (options.withScreens) {
-        auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
-        scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart);
+        auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath()).ValueOrFailure();
+        scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart).ValueOrFailure();
         scene.screens.inGamePanel->ShowRaceProgressOf(*player.GetComponent<PlayerBehaviour>());
         if (auto* reveal = player.GetComponent<PaintedTextureBehaviour>())
             if (auto* labels = scene.screens.revealLabels.Get()) labels->Watch(*reveal);
