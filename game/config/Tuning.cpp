@@ -17,12 +17,6 @@ using CpiTemplate::Game::Scripts::Behaviours::MiniGameValueDictionary;
 using nlohmann::json;
 using platform::Failure;
 
-ConfigError::ConfigError(std::string file, std::string field, std::string reason)
-    : std::runtime_error(file + ": " + (field.empty() ? std::string() : field + ": ") + reason),
-      _file(std::move(file)),
-      _field(std::move(field)),
-      _reason(std::move(reason)) {}
-
 namespace {
 
 // Path-aware reads of one JSON object.

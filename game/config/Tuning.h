@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,6 @@
 #include "platform/math/Math.h"
 
 namespace game {
-
-// A malformed or missing value of a configuration file: names the file, the field path
-// ("runners.bots[1].miniGameValues.Swim") and the reason.
-class ConfigError : public std::runtime_error {
-public:
-    ConfigError(std::string file, std::string field, std::string reason);
-    const std::string& File() const { return _file; }
-    const std::string& Field() const { return _field; }
-    const std::string& Reason() const { return _reason; }
-
-private:
-    std::string _file, _field, _reason;
-};
 
 // One runner's values.
 struct RunnerTuning {
