@@ -16,10 +16,10 @@
 #include "kit/analytics/ZepFacebookController.h"
 #include "kit/backend/BackendStartup.h"
 #include "kit/debug/ZepDebugActions.h"
-#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Screenshots.h"
 #include "platform/screen/Screen.h"
+#include "platform/startup/Display.h"
 #include "platform/ui/UiSystem.h"
 
 namespace app {
@@ -58,14 +58,13 @@ void Application::RequestStop() { g_stop = true; }
 bool Application::Setup() {
     platform::Random::Seed(_options.seed ? *_options.seed : std::random_device{}());
     try {
-        auto display = LoadDisplaySettings(_options.configFile);
+        auto display = platform::LoadDisplaySettings(_options.configFile);
         if (!display.Ok()) {
             platform::Log::Error(display.Error());
             return false;
         }
         _display = *display;
-        // --data-dir wins over the settings file, which wins over the XDG default.
-        if (_options.dataDir.empty()) _options.dataDir = _display.dataDir.value_or(DefaultDataDir());
+        _options.dataDir = platform::DataDirFor(_options, _display, DataDirName);
         platform::Prefs::Open(_options.dataDir);
         _log = std::make_unique<GameLog>(_options.dataDir, _options.verbose);
     } catch (const std::exception& e) {
@@ -119,19 +118,13 @@ bool Application::StartBackend() {
 }
 
 bool Application::OpenDisplay() {
-    platform::WindowOptions wo;
-    wo.mode = platform::RenderModeFromFlags(_options.headless, _options.offscreen);
-    wo.width = _display.windowWidth;
-    wo.height = _display.windowHeight;
-    _window = std::make_unique<platform::Window>(wo);
-    if (!_window->IsOpen()) {
-        platform::Log::Error("Cannot open the display: " + _window->Error());
+    auto window = platform::OpenDisplay(_options.Mode(), _display);
+    if (!window.Ok()) {
+        platform::Log::Error(window.Error());
         return false;
     }
-    _window->SetPointerSink([](const platform::PointerSample& s) { platform::Input::Inject(s); });
-    _window->SetKeySink([](const platform::KeySample& s) { platform::Input::Inject(s); });
+    _window = std::move(window).Value();
     _window->QuitRequested.Subscribe([] { g_stop = true; });
-    platform::UiSystem::Attach();
     _debugPanel = std::make_unique<platform::DebugPanel>();
     _renderer = std::make_unique<platform::Renderer>(_window->HasGlContext() ? _window.get() : nullptr);
     _renderer->SetUiLayout([this] {

@@ -1,14 +1,13 @@
-#include "app/inkstride/DisplaySettings.h"
+#include "platform/startup/DisplaySettings.h"
 
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
-namespace app {
+namespace platform {
 
-platform::Result<DisplaySettings> LoadDisplaySettings(const std::string& file) {
-    using platform::Failure;
+Result<DisplaySettings> LoadDisplaySettings(const std::string& file) {
     DisplaySettings settings;
     if (file.empty()) return settings;
     std::ifstream in(file);
@@ -24,14 +23,16 @@ platform::Result<DisplaySettings> LoadDisplaySettings(const std::string& file) {
         out = it->get<int>();
         return true;
     };
-    for (auto [key, out] : {std::pair{"windowWidth", &settings.windowWidth}, std::pair{"windowHeight", &settings.windowHeight}})
+    for (auto [key, out] :
+         {std::pair{"windowWidth", &settings.windowWidth}, std::pair{"windowHeight", &settings.windowHeight}})
         if (!size(key, *out))
             return Failure{file + ": field '" + key + "': expected a whole number of pixels from 64 to 8192"};
     if (auto it = root.find("dataDir"); it != root.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) return Failure{file + ": field 'dataDir': expected a folder path"};
+        if (!it->is_string() || it->get<std::string>().empty())
+            return Failure{file + ": field 'dataDir': expected a folder path"};
         settings.dataDir = it->get<std::string>();
     }
     return settings;
 }
 
-}  // namespace app
+}  // namespace platform

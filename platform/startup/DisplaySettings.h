@@ -5,9 +5,9 @@
 
 #include "platform/core/Result.h"
 
-namespace app {
+namespace platform {
 
-// The program's own keys of the settings file: "windowWidth", "windowHeight" (pixels, default
+// A program's own keys of the settings file: "windowWidth", "windowHeight" (pixels, default
 // 540 × 960) and "dataDir" (used when --data-dir is not given). Other keys belong to the backend
 // client and are left alone.
 struct DisplaySettings {
@@ -18,6 +18,6 @@ struct DisplaySettings {
 
 // Reads them from `file` (none: the defaults); fails, naming the file and the key, when the file
 // cannot be read or a value is out of range.
-platform::Result<DisplaySettings> LoadDisplaySettings(const std::string& file);
+Result<DisplaySettings> LoadDisplaySettings(const std::string& file);
 
-}  // namespace app
+}  // namespace platform
