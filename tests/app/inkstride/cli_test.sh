@@ -2,9 +2,8 @@
 # The game's command line: help, a bounded headless run, and a clean stop on SIGTERM.
 set -euo pipefail
 bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../../support/shell_test.sh
+source "$(dirname "$0")/../../support/shell_test.sh"
 
 help="$("$bin" --help)"
 for flag in --headless --offscreen --autoplay --levels --frames --fast --seed --data-dir --config \
