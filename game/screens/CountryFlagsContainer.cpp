@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -33,13 +32,8 @@ std::string CountryFlagsContainer::GetRandomCountryCode() const {
 
 namespace {
 
-std::shared_ptr<CountryFlagsContainer> ReadFlags(std::ifstream& in, const std::string& path) {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw platform::Failure::At(path, "", e.what());
-    }
+std::shared_ptr<CountryFlagsContainer> ReadFlags(const std::string& path) {
+    nlohmann::json root = ::Game::Scripts::UI::ScreenAssets::ReadJson(path).ValueOrFailure();
     if (!root.is_object() || !root.contains("default") || !root["default"].is_string())
         throw platform::Failure::At(path, "default", "expected the default flag's file");
     if (!root.contains("flags") || !root["flags"].is_object() || root["flags"].empty())
@@ -56,9 +50,7 @@ std::shared_ptr<CountryFlagsContainer> ReadFlags(std::ifstream& in, const std::s
 }  // namespace
 
 platform::Result<std::shared_ptr<CountryFlagsContainer>> CountryFlagsContainer::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return platform::Failure::At(path, "", "cannot be opened");
-    return platform::Catching([&] { return ReadFlags(in, path); });
+    return platform::Catching([&] { return ReadFlags(path); });
 }
 
 }  // namespace CpiTemplate::ZephyrFakeLeaderboard

@@ -2,7 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 
-#include <fstream>
+#include "game/screens/ScreenAssets.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,13 +11,8 @@ namespace CpiTemplate::ZephyrFakeLeaderboard {
 
 namespace {
 
-std::vector<LeagueData> ReadLeagues(std::ifstream& in, const std::string& path) {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw platform::Failure::At(path, "", e.what());
-    }
+std::vector<LeagueData> ReadLeagues(const std::string& path) {
+    nlohmann::json root = Game::Scripts::UI::ScreenAssets::ReadJson(path).ValueOrFailure();
     if (!root.is_object() || !root.contains("leagues") || !root["leagues"].is_array() || root["leagues"].empty())
         throw platform::Failure::At(path, "leagues", "expected a non-empty array");
     std::vector<LeagueData> leagues;
@@ -49,9 +44,7 @@ std::vector<LeagueData> ReadLeagues(std::ifstream& in, const std::string& path) 
 }  // namespace
 
 platform::Result<std::vector<LeagueData>> LoadLeagues(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return platform::Failure::At(path, "", "cannot be opened");
-    return platform::Catching([&] { return ReadLeagues(in, path); });
+    return platform::Catching([&] { return ReadLeagues(path); });
 }
 
 }  // namespace CpiTemplate::ZephyrFakeLeaderboard

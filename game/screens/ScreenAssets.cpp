@@ -2,6 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 
+#include <fstream>
 #include <unordered_map>
 
 #include "platform/scene/Prefab.h"
@@ -33,5 +34,15 @@ platform::Result<std::shared_ptr<platform::Sprite>> ScreenAssets::SpriteAt(const
 platform::Result<std::shared_ptr<platform::Sprite>> ScreenAssets::Sprite(const std::string& name) { return SpriteAt("sprites/" + name + ".png"); }
 
 void ScreenAssets::ClearCache() { Cache().clear(); }
+
+platform::Result<nlohmann::json> ScreenAssets::ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return platform::Failure::At(path, "", "cannot be opened");
+    try {
+        return nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        return platform::Failure::At(path, "", e.what());
+    }
+}
 
 }  // namespace Game::Scripts::UI

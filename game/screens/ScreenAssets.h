@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Result.h"
 #include "platform/texture/Texture2D.h"
 
@@ -18,6 +20,8 @@ public:
     // "sprites/<name>.png".
     static platform::Result<std::shared_ptr<platform::Sprite>> Sprite(const std::string& name);
     static void ClearCache();
+    // A JSON file of the screens' content; fails with "cannot be opened" or the parser's message.
+    static platform::Result<nlohmann::json> ReadJson(const std::string& path);
 };
 
 }  // namespace Game::Scripts::UI

@@ -2,7 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 
-#include <fstream>
+#include "game/screens/ScreenAssets.h"
 
 #include "platform/scene/Prefab.h"
 
@@ -80,14 +80,9 @@ platform::Result<ScreensTuning> ParseScreensTuning(const nlohmann::json& screens
 }
 
 platform::Result<ScreensTuning> LoadScreensTuning(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return platform::Failure::At(path, "", "cannot be opened");
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        return platform::Failure::At(path, "", e.what());
-    }
+    auto read = ScreenAssets::ReadJson(path);
+    if (!read.Ok()) return platform::FailureOf(read);
+    const nlohmann::json& root = *read;
     if (root.is_object() && root.contains("screens")) return ParseScreensTuning(root["screens"], path);
     return ParseScreensTuning(root, path);
 }
