@@ -14,7 +14,6 @@
 #include "game/characters/PlayerBehaviour.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/scene/GameComponents.h"
 #include "platform/core/Log.h"
@@ -135,7 +134,6 @@ BENCHMARK(BM_BareRayTests)->Unit(benchmark::kMillisecond)->Iterations(3);
 // own, so only the player's blows count.
 double PlayerSecondsAtTheWall(const std::string& levelName, int hitParts) {
     platform::LogCapture quiet;
-    Game::Scripts::TutorialHooks::Reset();
     platform::Time::SetTimeScale(1);
     Race race = Build(levelName);
     B::CharacterBehaviour* player = race.runners[0];

@@ -8,7 +8,7 @@
 #include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/loop/SilentTutorialPlayer.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/scene/GameComponents.h"
 #include "platform/core/Log.h"
@@ -28,8 +28,14 @@ Race Build(const std::string& levelName) {
     auto prefab = platform::Resources::Load("Levels/Level_" + levelName);
     platform::GameObject& root = prefab->Instantiate();
     race.level = root.GetComponent<B::VyxLevelBehaviour>();
-    platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(race.level);
-    race.runners.push_back(&B::BuildRunner(tuning.player, true));
+    // The level's swerve hint with no visuals: the player's first touch ends it.
+    auto& tutorials = platform::GameObject::Create("Tutorials").AddComponent<Game::Scripts::SilentTutorialPlayer>();
+    auto& inGame = platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
+    inGame._tutorials = &tutorials;
+    inGame.SetCurrentLevel(race.level);
+    auto& player = static_cast<B::PlayerBehaviour&>(B::BuildRunner(tuning.player, true));
+    player._tutorials = &tutorials;
+    race.runners.push_back(&player);
     for (auto& bot : tuning.bots) race.runners.push_back(&B::BuildRunner(bot, false));
     {
         platform::LogCapture quiet;  // no game controller here: the level says so
@@ -46,7 +52,6 @@ Race Build(const std::string& levelName) {
 
 RaceResult RunRace(const std::string& levelName, bool sample) {
     platform::LogCapture quiet;
-    Game::Scripts::TutorialHooks::Reset();
     platform::Time::SetTimeScale(1);
     Race race = Build(levelName);
     const float dt = 1.0f / 60;

@@ -6,7 +6,6 @@
 #include "game/characters/InputController.h"
 #include "game/loop/CurrentLevel.h"
 #include "game/characters/states/CharacterStateBehaviour.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "platform/scene/Transform.h"
 
@@ -65,7 +64,7 @@ void PlayerBehaviour::OnPointerDown(platform::Vector2 screenPosition) {
     if (RaceRunning()) CurrentState()->ResumeState();
     _diffX = 0;
     _firstInputPos = _lastInputPos = screenPosition;
-    ::Game::Scripts::TutorialHooks::StopActive();
+    _tutorials.StopActive();
 }
 
 void PlayerBehaviour::OnPointerUp() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/characters/CharacterBehaviour.h"
+#include "game/loop/ITutorialPlayer.h"
 #include "platform/math/Math.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
@@ -13,6 +14,8 @@ public:
     // The painted-texture component on this runner (scene data, set by the skin layer).
     platform::Ref<platform::Component> _paintedTextureBehaviour;
     platform::Component* PaintedTextureBehaviour() const { return _paintedTextureBehaviour.Get(); }
+    // The hints the player's touch ends (scene data).
+    ::Game::Scripts::TutorialPlayerRef _tutorials;
 
     bool IsPlayer() const override { return true; }
     float DiffX() const { return _diffX; }

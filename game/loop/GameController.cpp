@@ -5,7 +5,6 @@
 #include "game/data/PlayerData.h"
 #include "game/loop/CrossfadeBehaviour.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/InGameController.h"
 #include "game/trace/Trace.h"
 #include "kit/backend/ZepGmControllerBase.h"

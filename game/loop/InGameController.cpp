@@ -7,7 +7,6 @@
 #include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/GameOverPanelParams.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/trace/Trace.h"
@@ -66,6 +65,7 @@ void InGameController::Initialize(std::function<void()> callback) {
         return;
     }
     _currentLevel = level;
+    level->_tutorials = _tutorials;
     game::Trace::Write("LevelLoaded", {{"playerLevel", playerLevel}, {"index", index}, {"name", name}});
     platform::Ref<InGameController> self = this;
     level->Initialize([self, callback = std::move(callback)] {
@@ -75,7 +75,10 @@ void InGameController::Initialize(std::function<void()> callback) {
     });
 }
 
-void InGameController::SetCurrentLevel(Level* level) { _currentLevel = level; }
+void InGameController::SetCurrentLevel(Level* level) {
+    _currentLevel = level;
+    if (level) level->_tutorials = _tutorials;
+}
 
 void InGameController::Dispose() {
     Level* level = _currentLevel.Get();
@@ -94,7 +97,7 @@ void InGameController::StartGame() {
 
 void InGameController::OnLevelCompleted(bool isSuccess) {
     EndGame(isSuccess);
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
 }
 
 void InGameController::EndGame(bool success) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/loop/ITutorialPlayer.h"
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -29,7 +30,7 @@ public:
     const std::vector<std::string>& Levels() const { return _levelList; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }
     // Plays on `level` without loading it: scenes that build a level of their own (tests, tools,
-    // benchmarks).
+    // benchmarks). The level gets this controller's tutorials.
     void SetCurrentLevel(Level* level);
 
     // The entry of the level list played at this player level: (level - 1) modulo the count,
@@ -46,6 +47,8 @@ public:
 
     // Scene data.
     std::vector<std::string> _levelList;
+    // The hints; every level this controller plays gets them too.
+    ::Game::Scripts::TutorialPlayerRef _tutorials;
 
     std::string TypeName() const override { return "InGameController"; }
 

@@ -7,7 +7,6 @@
 #include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/loop/GameController.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/trace/Trace.h"
 #include "platform/core/Log.h"
 #include "platform/time/Time.h"
@@ -129,7 +128,7 @@ void VyxLevelBehaviour::BeginSwerveSlowmo() {
                          .SetUpdate(true)
                          .OnComplete([] { Time::SetTimeScale(0); });
     platform::Ref<VyxLevelBehaviour> self = this;
-    const bool shown = ::Game::Scripts::TutorialHooks::Play(
+    const bool shown = _tutorials.Play(
         ::Game::Scripts::TutorialType::Drag,
         [self] {
             if (VyxLevelBehaviour* level = self.Get()) level->EndSwerveSlowmo();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/loop/GamePhaseType.h"
+#include "game/loop/ITutorialPlayer.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/MiniGameType.h"
 #include "platform/core/Event.h"
@@ -60,6 +61,8 @@ public:
     void SetStartTransform(platform::GameObject* start) { _startTransform = start; }
     void SetFinishTransform(platform::GameObject* finish) { _finishTransform = finish; }
     MiniGameTagDictionary _miniGameTagDictionary;
+    // Plays the swerve hint at the start of the race; handed on by the in-game controller.
+    ::Game::Scripts::TutorialPlayerRef _tutorials;
     // Paths resolved in OnCreate (from level files).
     LevelReferencePaths _paths;
 

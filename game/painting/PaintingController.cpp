@@ -6,7 +6,6 @@
 #include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameController.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
@@ -278,7 +277,7 @@ void PaintingController::OnGamePhaseChanged(GamePhaseType phase) {
 
 void PaintingController::StartPaintingPhase() {
     _tutorialWasShown = false;
-    TutorialHooks::Play(TutorialType::Tap, {}, "Choose and draw", 1.0f);
+    _tutorials.Play(TutorialType::Tap, {}, "Choose and draw", 1.0f);
     platform::PaintableTexture::ClearAllActive();
 
     std::vector<MiniGameType> levelTypes;
@@ -324,7 +323,7 @@ void PaintingController::OnPaintableSelected(PaintableElement* element) {
         SetCurrentPaintingBodyPart(BodyPartType::None);
         return;
     }
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
     for (PaintableElement* other : PaintableElements())
         if (other->GetBodyPartType() != element->GetBodyPartType()) other->FadeOut();
     if (auto* panel = _paintingUIElement.Get()) panel->ToggleRunButton(false);
@@ -343,7 +342,7 @@ void PaintingController::AfterSelectionBlend() {
     if (!current) return;
     if (!_tutorialWasShown) {
         _tutorialWasShown = true;
-        TutorialHooks::Play(TutorialType::Drag, {}, "Drag To Draw", 1.0f);
+        _tutorials.Play(TutorialType::Drag, {}, "Drag To Draw", 1.0f);
     }
     current->Selected();
     SetCurrentPaintingBodyPart(current->GetBodyPartType());
@@ -351,7 +350,7 @@ void PaintingController::AfterSelectionBlend() {
 }
 
 void PaintingController::OnBackButtonClicked() {
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
     PaintableElement* current = _currentPaintableElement.Get();
     if (!current) return;
     for (PaintableElement* other : PaintableElements())
@@ -373,7 +372,7 @@ void PaintingController::MarkCurrentPainted() {
 
 void PaintingController::OnPaintingStart(platform::Vector2 position) {
     _lastPaintingPosition = position;
-    TutorialHooks::StopActive();
+    _tutorials.StopActive();
 }
 
 void PaintingController::OnPainting(platform::Vector2 position) {

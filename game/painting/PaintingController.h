@@ -6,6 +6,7 @@
 #include "game/painting/BodyPartType.h"
 #include "game/painting/ImageData.h"
 #include "game/painting/SkinPartData.h"
+#include "game/loop/ITutorialPlayer.h"
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -97,6 +98,8 @@ public:
     float _acceptPaintingPercent = 0.5f;
     platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour> _paintableTriggerBehaviour;
     platform::Ref<platform::GameObject> _paintableElementParent;
+    // The hints shown while painting.
+    ::Game::Scripts::TutorialPlayerRef _tutorials;
 
     std::string TypeName() const override { return "PaintingController"; }
     void OnCreate() override;

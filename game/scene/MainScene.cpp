@@ -6,6 +6,7 @@
 #include "game/characters/InputController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
 #include "game/painting/PaintedTextureBehaviour.h"
+#include "game/painting/PaintingController.h"
 #include "game/painting/PaintingScene.h"
 #include "game/screens/GameBackButton.h"
 #include "game/screens/GameOverPanel.h"
@@ -15,7 +16,8 @@
 #include "kit/navigation/ITrackingAuthorization.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/loop/SilentTutorialPlayer.h"
+#include "game/screens/TutorialController.h"
 #include "kit/analytics/AnalyticsStartup.h"
 #include "kit/analytics/ZepAnalyticsController.h"
 #include "kit/backend/BackendServices.h"
@@ -137,6 +139,12 @@ GameSounds& BuildSounds(const MainScene& scene, platform::AudioDevice& device) {
     return sounds;
 }
 
+::Game::Scripts::TutorialPlayerRef HintPlayer(const MainSceneOptions& options, const Screens& screens) {
+    if (options.tutorials) return options.tutorials;
+    if (options.withScreens) return screens.tutorialController;
+    return &GameObject::Create("Tutorials").AddComponent<::Game::Scripts::SilentTutorialPlayer>();
+}
+
 // Runs inside Catching: a content file that fails to load ends the build with its failure.
 MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
     MainScene scene;
@@ -233,6 +241,10 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
         PanelObject<PlainGameOverPanelView>(GameContentTypes::GameOverPanel, panelCanvas.transform(), panels);
     }
 
+    scene.tutorials = HintPlayer(options, scene.screens);
+    player.GetComponent<PlayerBehaviour>()->_tutorials = scene.tutorials;
+    if (auto* painting = scene.painting.controller.Get()) painting->_tutorials = scene.tutorials;
+
     // The settings card over the board, and the back button's answers while painting.
     if (options.withScreens) {
         scene.settingsPopup =
@@ -302,7 +314,9 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
         gameController.LevelAttemptEnded.Subscribe(ZephyrGM::StopLevelProgress);
     }
     GameObject& inGameObject = GameObject::Create("InGameController", &controllers.transform());
-    inGameObject.AddComponent<Game::Scripts::Controllers::InGameController>()._levelList = tuning.levels;
+    auto& inGame = inGameObject.AddComponent<Game::Scripts::Controllers::InGameController>();
+    inGame._levelList = tuning.levels;
+    inGame._tutorials = scene.tutorials;
     scene.controllers = &controllers;
     controllers.SetActive(true);
     return scene;

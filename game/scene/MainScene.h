@@ -4,6 +4,7 @@
 
 #include "game/audio/GameSounds.h"
 #include "game/config/Tuning.h"
+#include "game/loop/ITutorialPlayer.h"
 #include "game/painting/PaintingScene.h"
 #include "game/screens/SaveFailureNotice.h"
 #include "game/screens/ScreenBuilder.h"
@@ -35,6 +36,9 @@ struct MainSceneOptions {
     // The sound device the game's sounds play on (the program owns it; closed when headless);
     // none: the scene has no sound at all.
     platform::AudioDevice* audio = nullptr;
+    // Who plays the hints; none: the screens' tutorial controller, or without screens a player
+    // with no visuals.
+    ::Game::Scripts::TutorialPlayerRef tutorials{};
 };
 
 // The objects of the main scene, for the program and for tests.
@@ -56,6 +60,8 @@ struct MainScene {
     platform::Ref<Game::ZephyrTemplates::UI::SaveFailureNotice> saveNotice;
     PaintingScene painting;
     Screens screens;
+    // The hints' player handed to the player's runner, the painting and in-game controllers.
+    ::Game::Scripts::TutorialPlayerRef tutorials;
 };
 
 // Builds the game's one scene in the current engine from the tuning values, in this order: the

@@ -16,24 +16,6 @@ const char* TutorialTypeName(TutorialType type) {
     return "Unknown";
 }
 
-void TutorialController::OnCreate() {
-    SingletonBehaviour<TutorialController>::OnCreate();
-    if (Instance() != this) return;
-    platform::Ref<TutorialController> self = this;
-    TutorialHooks::Install(
-        [self](TutorialType type, std::function<void()> onComplete, const std::string& text, float speed) {
-            auto* controller = self.Get();
-            return controller && controller->Play(type, std::move(onComplete), text, speed);
-        },
-        [self] {
-            if (auto* controller = self.Get()) controller->StopActiveTutorial();
-        });
-}
-
-void TutorialController::OnDestroyed() {
-    if (Instance() == this) TutorialHooks::Install({}, {});
-}
-
 bool TutorialController::Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
                               float speedMultiplier) {
     if (_activeTutorial.Get()) {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/loop/GameLoopHooks.h"
+#include "game/loop/ITutorialPlayer.h"
 #include "game/screens/TutorialBase.h"
 #include "kit/runtime/SerializableDictionary.h"
 #include "kit/runtime/SingletonBehaviour.h"
@@ -19,20 +19,19 @@ class TutorialDictionary
 
 const char* TutorialTypeName(TutorialType type);
 
-// Plays at most one hand hint at a time. Installs itself behind the game's tutorial hooks while
-// it exists.
-class TutorialController : public ZephyrUtils::SingletonBehaviour<TutorialController> {
+// Plays at most one hand hint at a time; the scene hands it to the hints' users.
+class TutorialController : public ZephyrUtils::SingletonBehaviour<TutorialController>, public ITutorialPlayer {
 public:
     // Scene data.
     TutorialDictionary _tutorialDictionary;
 
     TutorialBase* ActiveTutorial() const { return _activeTutorial.Get(); }
     // False when refused (another hint runs, or none of that type): onComplete never runs then.
-    bool Play(TutorialType type, std::function<void()> onComplete, const std::string& text, float speedMultiplier);
+    bool Play(TutorialType type, std::function<void()> onComplete, const std::string& text,
+              float speedMultiplier) override;
+    void StopActive() override { StopActiveTutorial(); }
     void StopActiveTutorial();
 
-    void OnCreate() override;
-    void OnDestroyed() override;
     std::string TypeName() const override { return "TutorialController"; }
 
 protected:

@@ -8,19 +8,27 @@
 
 namespace ZephyrGM {
 
-void InstallBackendServices() {
-    ZepGm::ServiceHooks& hooks = ZepGm::Hooks();
-    hooks.Construct = [](const ZepGmGameSettings& gameSettings) {
+namespace {
+
+class KitServices : public IZepGmServices {
+public:
+    void Construct(const ZepGmGameSettings& gameSettings) override {
         ZepGm::Reporting = std::make_shared<ZepGmReporting>();
         ZepGm::LiveTune = std::make_shared<ZepGmLiveTune>();
         ZepGm::PlayerProgress = std::make_shared<ZepGmPlayerProgress>(gameSettings.PersistentProgressEnabled());
-    };
-    hooks.SubscribeQualitySettingsApplied = [](std::function<void(int)> handler) -> platform::Connection {
+    }
+    platform::Connection SubscribeQualitySettingsApplied(std::function<void(int)> handler) override {
         if (!ZepGm::LiveTune) return {};
         return ZepGm::LiveTune->QualitySettingsApplied().Subscribe(std::move(handler));
-    };
-    ZepGmIDFAController::InstallHook();
-    ZepGmIDFAController::Initialize();
+    }
+    void TryToInitiateAuthorizationAtStart() override { ZepGmIDFAController::TryToInitiateAuthorization(true, true, {}); }
+};
+
+}  // namespace
+
+IZepGmServices& KitBackendServices() {
+    static KitServices services;
+    return services;
 }
 
 void StartLevelProgress() {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "kit/backend/IZepGmServices.h"
+
 namespace ZephyrGM {
 
-// Fills ZepGm's service hooks: the construction hook (Reporting with its session reporter, then
-// LiveTune, then PlayerProgress), the controller's quality hook and the tracking-authorization
-// hook; runs the tracking-authorization start-up step. Idempotent; CreateBackendController
-// calls it, tests that build the controller themselves call it first.
-void InstallBackendServices();
+// The kit's own services behind the interface: Reporting (with its session reporter), LiveTune
+// and PlayerProgress, LiveTune's quality settings and ZepGmIDFAController's start-up request. It
+// holds no state; CreateBackendController hands it to the controller.
+IZepGmServices& KitBackendServices();
 
 // The game loop's progress hooks: a level's game started / ended (won or lost). Nothing
 // happens before the backend controller created the tracker.

@@ -3,6 +3,7 @@
 #include "kit/backend/BackendServices.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmController.h"
+#include "kit/backend/ZepGmIDFAController.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 
@@ -14,9 +15,9 @@ void SetOffline(bool offline) {
 }
 
 platform::GameObject& CreateBackendController() {
-    InstallBackendServices();
+    ZepGmIDFAController::Initialize();
     platform::GameObject& object = platform::GameObject::Create("ZepGmController");
-    object.AddComponent<ZephyrGames::ZepGmController>();
+    object.AddComponent<ZephyrGames::ZepGmController>(&KitBackendServices());
     return object;
 }
 

@@ -20,7 +20,8 @@ namespace ZephyrGM {
 void SetOffline(bool offline);
 
 // Creates the scene object "ZepGmController" holding ZephyrGames::ZepGmController with the
-// current settings' game id, secret key and local game settings.
+// current settings' game id, secret key and local game settings, and the kit's backend services
+// (KitBackendServices) to build on the facade.
 platform::GameObject& CreateBackendController();
 
 // Writes one plain engine log line per status change ("GM status: Initializing") and one when

@@ -5,6 +5,7 @@
 
 #include "kit/backend/BackendRequest.h"
 #include "kit/backend/GmSettings.h"
+#include "kit/backend/IZepGmServices.h"
 #include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ValueText.h"
 #include "kit/backend/WaitUntilWithTimeout.h"
@@ -78,14 +79,9 @@ std::string PercentEncode(std::string_view text) {
 
 }  // namespace
 
-ZepGm::ServiceHooks& ZepGm::Hooks() {
-    static ServiceHooks hooks;
-    return hooks;
-}
-
-ZepGm::ZepGm(ZepGmGameSettings gameSettings) {
+ZepGm::ZepGm(ZepGmGameSettings gameSettings, IZepGmServices* services) {
     GameSettings = std::move(gameSettings);
-    if (Hooks().Construct) Hooks().Construct(GameSettings);
+    if (services) services->Construct(GameSettings);
 }
 
 platform::Event<const ZepGm::Parameters&, const ZepGmGameSettings&>& ZepGm::Initialized() {

@@ -17,6 +17,7 @@
 
 namespace ZephyrGM {
 
+class IZepGmServices;
 class ZepGmRemoteSettings;
 class ZepGmReporting;
 class ZepGmLiveTune;
@@ -42,19 +43,9 @@ public:
     static constexpr float RetryInterval = 10.0f;
     static constexpr const char* InitializePath = "/initialize";
 
-    // Points where the services built on this facade plug in.
-    struct ServiceHooks {
-        // Construction hook: creates Reporting, then LiveTune, then PlayerProgress.
-        std::function<void(const ZepGmGameSettings&)> Construct;
-        // Quality hook: subscribes the controller's handler to LiveTune's QualitySettingsApplied.
-        std::function<platform::Connection(std::function<void(int)>)> SubscribeQualitySettingsApplied;
-        // Tracking-authorization hook: the first step of the start-up gate action.
-        std::function<void()> TryToInitiateAuthorizationAtStart;
-    };
-    static ServiceHooks& Hooks();
-
-    // Stores the game settings and runs the construction hook; the object itself is not kept.
-    explicit ZepGm(ZepGmGameSettings gameSettings);
+    // Stores the game settings and has `services` (when given) build the services on the facade;
+    // the object itself is not kept.
+    ZepGm(ZepGmGameSettings gameSettings, IZepGmServices* services);
 
     // Raised once per successful handshake, before Status becomes Initialized.
     static platform::Event<const Parameters&, const ZepGmGameSettings&>& Initialized();
@@ -120,11 +111,8 @@ private:
     static bool TakeInAnswer(Parameters parameters, bool advertisingIdSent);
     static void SetServerTime(ZephyrUtils::DateTime serverTime);
 
-    // A fresh process: a new run, without the services' construction hooks either.
-    static inline platform::ResetEntry _reset{[] {
-        ResetForNewRun();
-        Hooks() = ServiceHooks{};
-    }};
+    // A fresh process: a new run.
+    static inline platform::ResetEntry _reset{[] { ResetForNewRun(); }};
 };
 
 const char* ToString(ZepGm::InitializationStatus status);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kit/backend/GmSettings.h"
+#include "kit/backend/IZepGmServices.h"
 #include "kit/backend/RemoteVariable.h"
 #include "kit/backend/ValueText.h"
 #include "kit/backend/ZepGm.h"
@@ -29,12 +30,14 @@ ZepGmControllerValues ValuesFromSettings() {
 
 }  // namespace
 
-ZepGmControllerBase::ZepGmControllerBase() : ZepGmControllerBase(ValuesFromSettings()) {}
+ZepGmControllerBase::ZepGmControllerBase(IZepGmServices* services)
+    : ZepGmControllerBase(ValuesFromSettings(), services) {}
 
-ZepGmControllerBase::ZepGmControllerBase(ZepGmControllerValues values)
+ZepGmControllerBase::ZepGmControllerBase(ZepGmControllerValues values, IZepGmServices* services)
     : Log("ZepGmControllerBase", ZephyrLog::DebugLevels::Debug),
       _idfaAuthenticationOnInitialize(std::make_unique<RemoteBool>("idfaAuthenticationOnInitialize", true)),
-      _values(std::move(values)) {}
+      _values(std::move(values)),
+      _services(services) {}
 
 ZepGmControllerBase::~ZepGmControllerBase() { *_alive = false; }
 
@@ -80,10 +83,10 @@ void ZepGmControllerBase::OnAwake() {
         storeId = _values.Settings.AppStoreId;
     ZepGmGameSettings gameSettings(storeId, _values.Settings.LegacyMarketingEnabled, _values.Settings.SubscriptionEnabled,
                                    _values.Settings.PersistentProgressEnabled);
-    ZepGm{std::move(gameSettings)};
+    ZepGm{std::move(gameSettings), _services};
 
-    if (ZepGm::Hooks().SubscribeQualitySettingsApplied)
-        _qualityConnection = ZepGm::Hooks().SubscribeQualitySettingsApplied([this, alive](int qualitySetting) {
+    if (_services)
+        _qualityConnection = _services->SubscribeQualitySettingsApplied([this, alive](int qualitySetting) {
             auto token = alive.lock();
             if (token && *token) OnQualitySettingsApplied(qualitySetting);
         });
@@ -108,8 +111,7 @@ void ZepGmControllerBase::Initialize() {
 }
 
 void ZepGmControllerBase::OnStartupGateOpened() {
-    if (_idfaAuthenticationOnInitialize->Value() && ZepGm::Hooks().TryToInitiateAuthorizationAtStart)
-        ZepGm::Hooks().TryToInitiateAuthorizationAtStart();
+    if (_idfaAuthenticationOnInitialize->Value() && _services) _services->TryToInitiateAuthorizationAtStart();
     std::optional<bool> required = IsUpdateRequired();
     if (required && *required) {
         Log.Error("Min Client Version requirement does NOT satisfied!");

@@ -14,6 +14,7 @@
 
 namespace ZephyrGM {
 
+class IZepGmServices;
 class RemoteBool;
 
 // The scene values of the backend controller: the game's identity at the backend and its local
@@ -29,9 +30,11 @@ struct ZepGmControllerValues {
 // The start-up scene holds exactly one (ZephyrGames::ZepGmController).
 class ZepGmControllerBase : public ZephyrUtils::SingletonBehaviour<ZepGmControllerBase> {
 public:
-    // Takes its values from the settings in force (ApplySettings / CurrentSettings).
-    ZepGmControllerBase();
-    explicit ZepGmControllerBase(ZepGmControllerValues values);
+    // Takes its values from the settings in force (ApplySettings / CurrentSettings). `services`
+    // are built on the ZepGm facade at set-up (CreateBackendController hands the kit's own);
+    // without them the controller runs the handshake alone.
+    explicit ZepGmControllerBase(IZepGmServices* services = nullptr);
+    explicit ZepGmControllerBase(ZepGmControllerValues values, IZepGmServices* services = nullptr);
     ~ZepGmControllerBase() override;
 
     // ---- Start-up gate: the game starts when it opens. ----
@@ -79,6 +82,7 @@ private:
 
     std::unique_ptr<RemoteBool> _idfaAuthenticationOnInitialize;
     ZepGmControllerValues _values;
+    IZepGmServices* _services;
     bool _isFirstFrame = false;
     platform::ScopedConnection _gateConnection;
     platform::ScopedConnection _qualityConnection;

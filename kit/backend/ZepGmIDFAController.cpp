@@ -95,10 +95,6 @@ bool ZepGmIDFAController::IDFAAuthorizationInGameInitialShown() {
 }
 int ZepGmIDFAController::TotalTryCount() { return platform::Prefs::GetInt(TotalTryCountKey, 0); }
 
-void ZepGmIDFAController::InstallHook() {
-    ZepGm::Hooks().TryToInitiateAuthorizationAtStart = [] { TryToInitiateAuthorization(true, true, {}); };
-}
-
 void ZepGmIDFAController::Reset() {
     TheSwitches() = Switches{};
     _pendingCallback = {};

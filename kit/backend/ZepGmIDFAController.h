@@ -51,9 +51,6 @@ public:
     static bool IDFAAuthorizationInGameInitialShown();
     static int TotalTryCount();
 
-    // Fills the backend controller's tracking-authorization hook.
-    static void InstallHook();
-
     static ZephyrLog::ZepLog& Log();
     // Drops the switches, callback and handlers (a fresh run inside one process).
     static void Reset();

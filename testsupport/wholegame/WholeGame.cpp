@@ -11,7 +11,6 @@
 #include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameController.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"

@@ -9,7 +9,7 @@
 #include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/screens/TutorialController.h"
 #include "game/loop/GameOverPanelParams.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
 
     auto& level = GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
     level.MiniGameTypes = {MiniGameType::Swim, MiniGameType::Climb, MiniGameType::Hit};
-    GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(&level);
+    auto& inGame = GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
+    inGame._tutorials = screens.tutorialController;
+    inGame.SetCurrentLevel(&level);
     auto run = [&](float seconds) { engine.RunFor(seconds, 1 / 60.0f); };
     auto shot = [&](const std::string& name) {
         run(1 / 60.0f);
@@ -129,10 +131,10 @@ int main(int argc, char** argv) {
     panels.Open(Game::Scripts::GameContentTypes::InGamePanel);
     level.CompleteCurrentGamePhase();  // Painting
     run(0.2f);
-    Game::Scripts::TutorialHooks::Play(Game::Scripts::TutorialType::Tap, {}, "Choose and draw", 1);
+    screens.tutorialController->Play(Game::Scripts::TutorialType::Tap, {}, "Choose and draw", 1);
     run(0.3f);
     shot("hud-painting-start");
-    Game::Scripts::TutorialHooks::StopActive();
+    screens.tutorialController->StopActive();
     Game::Scripts::Controllers::PaintingController::OnCurrentPaintingBodyPartChanged.Raise(BodyPartType::Head);
     screens.paintingElement.Get()->Fill(0.65f);
     run(0.4f);
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
     shot("countdown");
     run(2.0f);  // "GO!": the race starts with the swerve hint
     shot("race-swerve-hint");
-    Game::Scripts::TutorialHooks::StopActive();
+    screens.tutorialController->StopActive();
     run(0.8f);
     screens.inGamePanel->FillRunnerProgressbar(0.45f);
     run(0.5f);

@@ -14,7 +14,7 @@
 #include "game/characters/RunnerBuilder.h"
 #include "game/characters/states/CharacterStates.h"
 #include "game/config/Tuning.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/loop/SilentTutorialPlayer.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
@@ -54,9 +54,7 @@ protected:
     void SetUp() override {
         platform::Random::Seed(7);
         engine = std::make_unique<platform::Engine>();
-        GameObject& levelObject = GameObject::Create("Level");
-        level = &levelObject.AddComponent<B::VyxLevelBehaviour>();
-        GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
+        BuildLevel();
     }
     void TearDown() override {
         engine.reset();
@@ -66,9 +64,16 @@ protected:
     void Fresh() {
         engine.reset();
         engine = std::make_unique<platform::Engine>();
+        BuildLevel();
+    }
+    // The level, its controller and the hints without visuals that the level and the player share.
+    void BuildLevel() {
+        tutorials = &GameObject::Create("Tutorials").AddComponent<Game::Scripts::SilentTutorialPlayer>();
         GameObject& levelObject = GameObject::Create("Level");
         level = &levelObject.AddComponent<B::VyxLevelBehaviour>();
-        GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
+        auto& inGame = GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
+        inGame._tutorials = tutorials;
+        inGame.SetCurrentLevel(level);
     }
 
     static int Layer(const char* name) { return platform::Layers::NameToLayer(name); }
@@ -102,6 +107,7 @@ protected:
     }
     B::PlayerBehaviour& Player(Vector3 at = {}) {
         auto& runner = static_cast<B::PlayerBehaviour&>(B::BuildRunner(Tuning("Player"), true));
+        runner._tutorials = tutorials;
         runner.transform().SetPosition(at);
         return runner;
     }
@@ -113,8 +119,8 @@ protected:
     // Into Running, without the swerve slow motion (that belongs to the level's own tests).
     void StartRace() {
         while (level->GamePhase() != B::GamePhaseType::Running) level->CompleteCurrentGamePhase();
+        tutorials->StopActive();
         platform::Tweens::KillAll();
-        Game::Scripts::TutorialHooks::Reset();
         platform::Time::SetTimeScale(1);
     }
     // Whole physics steps at the fixed step.
@@ -127,6 +133,7 @@ protected:
 
     std::unique_ptr<platform::Engine> engine;
     B::VyxLevelBehaviour* level = nullptr;
+    Game::Scripts::SilentTutorialPlayer* tutorials = nullptr;
 };
 
 }  // namespace chars_test

@@ -237,11 +237,14 @@ TEST_F(PlayerSteering, HoldingStillRunsStraightAndLiftingStopsWhileBotsRun) {
 TEST_F(PlayerSteering, PointerDownStopsTheActiveTutorialAndDragsOutsideTheRaceAreIgnored) {
     Ground();
     auto& player = Player({0, 0.2f, 0});
-    int stops = 0;
-    Game::Scripts::TutorialHooks::Install([](Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) { return true; },
-                                          [&] { ++stops; });
+    struct CountingStops : platform::Object, Game::Scripts::ITutorialPlayer {
+        bool Play(Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) override { return true; }
+        void StopActive() override { ++stops; }
+        int stops = 0;
+    } hints;
+    player._tutorials = &hints;
     InputController::PointerDown.Raise({500, 500});
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(hints.stops, 1);
     InputController::Dragging.Raise({600, 500}, {100, 0});
     EXPECT_EQ(player.DiffX(), 0.0f);
 }

@@ -14,7 +14,6 @@
 using CpiTemplate::Game::Scripts::Behaviours::BotBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour;
-using Game::Scripts::TutorialHooks;
 using Game::Scripts::Controllers::GameController;
 using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Models::PlayerData;
@@ -30,7 +29,7 @@ protected:
     // panel (which completes at once) and the next load.
     void FinishWith(CpiTemplate::Game::Scripts::Behaviours::CharacterBehaviour* finisher) {
         AdvanceTo(GamePhaseType::Running);
-        TutorialHooks::StopActive();  // the player's first touch
+        scene.tutorials.StopActive();  // the player's first touch
         engine().RunFor(0.6f);
         Level()->OnSomeoneReachedFinish(finisher);
         engine().RunFor(2.2f + tuning.crossfadeIn);
@@ -148,7 +147,7 @@ TEST_F(GameLoop, GameOverPanelOpensOneRealAndOneGameSecondAfterTheFinish) {
     Build();
     StartGame();
     AdvanceTo(GamePhaseType::Running);
-    TutorialHooks::StopActive();
+    scene.tutorials.StopActive();
     engine().RunFor(0.6f);  // the time scale is back at 1
     std::vector<std::pair<std::string, double>> opened;
     scene.panelManager->Opening.Subscribe(

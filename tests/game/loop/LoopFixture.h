@@ -13,7 +13,6 @@
 
 #include "game/config/Tuning.h"
 #include "game/data/PlayerData.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/scene/GameComponents.h"

@@ -11,7 +11,6 @@
 #include "tests/game/loop/LoopFixture.h"
 
 using namespace CpiTemplate::Game::Scripts::Behaviours;
-using Game::Scripts::TutorialHooks;
 using Game::Scripts::Behaviours::ConfettiBehaviour;
 using Game::Scripts::Behaviours::LevelBehaviour;
 using Game::Scripts::Controllers::GameController;
@@ -107,7 +106,7 @@ TEST_F(RaceLevel, TouchingDuringTheSlowdownRampsBackToTheInitialScale) {
     EXPECT_GT(atTouch, 0.5f);
     EXPECT_LT(atTouch, 1.0f);
     EXPECT_NEAR(atTouch, 1.0f - 0.5f * 0.3f, 0.03f);
-    TutorialHooks::StopActive();
+    scene.tutorials.StopActive();
     engine().RunFrame(1.0f / 60);
     EXPECT_NEAR(Time::timeScale(), 0.5f + 0.5f / 30, 0.02f);  // the ramp starts at 0.5
     engine().RunFor(0.25f);
@@ -131,34 +130,42 @@ TEST_F(RaceLevel, WithoutATouchTheGameStandsStillFromOneSecondOn) {
     engine().RunFor(3.0f);
     EXPECT_EQ(Time::timeScale(), 0.0f);
     EXPECT_DOUBLE_EQ(Time::time(), gameTime);
-    TutorialHooks::StopActive();  // the first touch, however late
+    scene.tutorials.StopActive();  // the first touch, however late
     engine().RunFor(0.55f);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
-TEST_F(RaceLevel, SwerveHintIsAskedForWithItsText) {
+// Records the hints asked for, and accepts them or not.
+struct RecordingHints : platform::Object, Game::Scripts::ITutorialPlayer {
+    explicit RecordingHints(bool accepts) : accepts(accepts) {}
+    bool Play(Game::Scripts::TutorialType type, std::function<void()> done, const std::string& text, float speed) override {
+        asked.push_back(std::to_string(static_cast<int>(type)) + " " + text + " " + std::to_string(speed));
+        if (accepts) finish = std::move(done);
+        return accepts;
+    }
+    void StopActive() override {}
+    bool accepts;
     std::vector<std::string> asked;
     std::function<void()> finish;
-    TutorialHooks::Install(
-        [&](Game::Scripts::TutorialType type, std::function<void()> done, const std::string& text, float speed) {
-            asked.push_back(std::to_string(static_cast<int>(type)) + " " + text + " " + std::to_string(speed));
-            finish = std::move(done);
-            return true;
-        },
-        [] {});
+};
+
+TEST_F(RaceLevel, SwerveHintIsAskedForWithItsText) {
+    RecordingHints hints(true);
+    Level()->_tutorials = &hints;
     AdvanceTo(GamePhaseType::Running);
-    EXPECT_EQ(asked, (std::vector<std::string>{"1 Swerve to Start 1.000000"}));
+    EXPECT_EQ(hints.asked, (std::vector<std::string>{"1 Swerve to Start 1.000000"}));
     engine().RunFor(1.2f);
-    ASSERT_TRUE(finish);
-    finish();
+    ASSERT_TRUE(hints.finish);
+    hints.finish();
     engine().RunFor(0.55f);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
 TEST_F(RaceLevel, ARefusedSwerveHintStillResumesAtThePlayersFirstTouch) {
-    TutorialHooks::Install([](Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) { return false; },
-                           [] {});
+    RecordingHints hints(false);
+    Level()->_tutorials = &hints;
     AdvanceTo(GamePhaseType::Running);
+    ASSERT_EQ(hints.asked.size(), 1u);
     engine().RunFor(1.5f);
     EXPECT_EQ(Time::timeScale(), 0.0f);
     Game::Scripts::Helpers::InputController::PointerDown.Raise({500, 500});

@@ -13,7 +13,6 @@
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
-#include "game/loop/GameLoopHooks.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/characters/InputController.h"
 #include "game/painting/CharacterSkinBehaviour.h"

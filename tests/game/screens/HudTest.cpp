@@ -130,7 +130,7 @@ TEST_F(HudTest, CountdownFromThreeStartsTheRaceAtThreeSeconds) {
     EXPECT_FLOAT_EQ(screens.inGamePanel.Get()->_runnerProgressBarElement.Get()->_fillImage.Get()->fillAmount(), 0);
     // The race slows time for the swerve hint until the player touches; then the last tick
     // (a second of game time after "GO!") hides the text.
-    Game::Scripts::TutorialHooks::StopActive();
+    screens.tutorialController->StopActive();
     engine().RunFor(2.0f, 1 / 100.0f);
     EXPECT_FALSE(CountdownShown());
 }
@@ -153,7 +153,7 @@ TEST_F(HudTest, RaceProgressFillsTheRaceBar) {
     screens.inGamePanel->ShowRaceProgressOf(player);
     Open();
     AdvanceTo(Phase::Running);
-    Game::Scripts::TutorialHooks::StopActive();  // ends the swerve hint: time runs again
+    screens.tutorialController->StopActive();  // ends the swerve hint: time runs again
     engine().RunFor(1.0f);
     player.RaceProgressChanged.Raise(0.5f);
     engine().RunFor(0.3f);

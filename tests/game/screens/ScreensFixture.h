@@ -13,7 +13,7 @@
 
 #include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
-#include "game/loop/GameLoopHooks.h"
+#include "game/screens/TutorialController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
@@ -32,7 +32,8 @@
 #include "testsupport/tempdir/TempDir.h"
 
 // The screens in a bare scene on the manual clock: a panel manager with the in-game and
-// game-over panels, the tutorial hints and, on request, a race level whose phases tests drive.
+// game-over panels, the tutorial hints and, on request, a race level whose phases tests drive
+// (it plays its hints on the screens' tutorial controller).
 class ScreensFixture : public ::testing::Test {
 protected:
     using Phase = CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
@@ -65,7 +66,9 @@ protected:
     CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour& Level() {
         if (!_level.Get()) {
             _level = &platform::GameObject::Create("Level").AddComponent<CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour>();
-            platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(_level.Get());
+            auto& inGame = platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
+            inGame._tutorials = screens.tutorialController;
+            inGame.SetCurrentLevel(_level.Get());
         }
         return *_level.Get();
     }

@@ -5,7 +5,6 @@
 #include "game/screens/TutorialHints.h"
 #include "platform/time/Time.h"
 
-using Game::Scripts::TutorialHooks;
 using Game::Scripts::TutorialType;
 using Game::Scripts::Tutorials::TutorialController;
 
@@ -23,16 +22,16 @@ protected:
 
 TEST_F(TutorialTest, APlayWhileAnotherRunsIsRefusedAndNeverCompletes) {
     int tapDone = 0, dragDone = 0;
-    EXPECT_TRUE(TutorialHooks::Play(TutorialType::Tap, [&] { ++tapDone; }, "Choose and draw", 1));
+    EXPECT_TRUE(Controller().Play(TutorialType::Tap, [&] { ++tapDone; }, "Choose and draw", 1));
     platform::LogCapture logs;
-    EXPECT_FALSE(TutorialHooks::Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
+    EXPECT_FALSE(Controller().Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
     EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, "There is a tutorial which is currently running!"));
     EXPECT_TRUE(Hint(TutorialType::Tap).gameObject().ActiveSelf());
     EXPECT_FALSE(Hint(TutorialType::Drag).gameObject().ActiveSelf());
 
-    TutorialHooks::StopActive();
+    Controller().StopActive();
     // Cleared only at the next check: a Play in the same frame is still refused.
-    EXPECT_FALSE(TutorialHooks::Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
+    EXPECT_FALSE(Controller().Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
     EXPECT_EQ(logs.Count("There is a tutorial which is currently running!"), 2u);
     engine().RunFrame(1 / 60.0f);
     EXPECT_EQ(tapDone, 1);
@@ -51,24 +50,24 @@ TEST_F(TutorialTest, APlayWhileAnotherRunsIsRefusedAndNeverCompletes) {
 
 TEST_F(TutorialTest, StopWithNoActiveHintOnlyWarns) {
     platform::LogCapture logs;
-    TutorialHooks::StopActive();
+    Controller().StopActive();
     EXPECT_TRUE(logs.Contains(platform::LogChannel::Warning, "There is not an active tutorial!"));
     EXPECT_EQ(Controller().ActiveTutorial(), nullptr);
     EXPECT_TRUE(Events("TutorialStopped").empty());
 }
 
 TEST_F(TutorialTest, AnEmptyTextKeepsThePreviousOne) {
-    TutorialHooks::Play(TutorialType::Tap, {}, "Choose and draw", 1);
-    TutorialHooks::StopActive();
+    Controller().Play(TutorialType::Tap, {}, "Choose and draw", 1);
+    Controller().StopActive();
     engine().RunFrame(1 / 60.0f);
-    TutorialHooks::Play(TutorialType::Tap, {}, "", 1);
+    Controller().Play(TutorialType::Tap, {}, "", 1);
     EXPECT_EQ(Hint(TutorialType::Tap).Text.Get()->text(), "Choose and draw");
     EXPECT_TRUE(Hint(TutorialType::Tap).gameObject().ActiveSelf());
 }
 
 TEST_F(TutorialTest, TheSwerveHandMovesWhileTimeIsFrozen) {
     bool resumed = false;
-    TutorialHooks::Play(TutorialType::Drag, [&] { resumed = true; }, "Swerve to Start", 1);
+    Controller().Play(TutorialType::Drag, [&] { resumed = true; }, "Swerve to Start", 1);
     platform::Time::SetTimeScale(0);
     auto* hand = Hint(TutorialType::Drag).HandImage.Get();
     const float x0 = hand->transform().Position().x;
@@ -77,7 +76,7 @@ TEST_F(TutorialTest, TheSwerveHandMovesWhileTimeIsFrozen) {
     EXPECT_GT(x1, x0 + 50) << "the hand travels its path in real time";
     engine().RunFor(0.5f);
     EXPECT_LT(hand->transform().Position().x, x1) << "and comes back along it";
-    TutorialHooks::StopActive();
+    Controller().StopActive();
     engine().RunFrame(1 / 60.0f);
     EXPECT_TRUE(resumed);
     platform::Time::SetTimeScale(1);
@@ -87,7 +86,7 @@ TEST_F(TutorialTest, TheHoldHintEndsAtThePlayersPress) {
     auto& catcher = Game::Scripts::Helpers::CreateInputCatcher();
     (void)catcher;
     bool done = false;
-    TutorialHooks::Play(TutorialType::Hold, [&] { done = true; }, "Hold to run", 1);
+    Controller().Play(TutorialType::Hold, [&] { done = true; }, "Hold to run", 1);
     engine().RunFor(1.0f);
     Game::Scripts::Helpers::InputController::PointerDown.Raise({10, 10});
     engine().RunFrame(1 / 60.0f);
@@ -97,7 +96,7 @@ TEST_F(TutorialTest, TheHoldHintEndsAtThePlayersPress) {
 TEST_F(TutorialTest, AMissingHintIsReported) {
     Controller()._tutorialDictionary.Remove(TutorialType::Hold);
     platform::LogCapture logs;
-    TutorialHooks::Play(TutorialType::Hold, {}, "x", 1);
+    Controller().Play(TutorialType::Hold, {}, "x", 1);
     EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, "There is not a tutorial with type: Hold"));
     EXPECT_EQ(Controller().ActiveTutorial(), nullptr);
 }

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "kit/backend/BackendStartup.h"
+#include "kit/backend/IZepGmServices.h"
 #include "kit/backend/ZepGm.h"
+#include "kit/backend/ZepGmController.h"
 #include "kit/backend/ZepGmControllerBase.h"
 #include "tests/kit/backend/BackendFixture.h"
 
@@ -44,6 +46,39 @@ TEST_F(StartupTest, SettingsFileAndControllerReachInitializedWithoutLeakingTheSe
     EXPECT_TRUE(logs->Contains("GM status: Initialized"));
     EXPECT_GT(logs->Lines().size(), 5u);
     for (const auto& line : logs->Lines()) EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
+}
+
+// Counts what the controller asks of the services it is given.
+struct RecordingServices : ZephyrGM::IZepGmServices {
+    void Construct(const ZephyrGM::ZepGmGameSettings&) override { ++constructs; }
+    platform::Connection SubscribeQualitySettingsApplied(std::function<void(int)> handler) override {
+        return quality.Subscribe(std::move(handler));
+    }
+    void TryToInitiateAuthorizationAtStart() override { ++authorizations; }
+    int constructs = 0;
+    int authorizations = 0;
+    platform::Event<int> quality;
+};
+
+TEST_F(StartupTest, TheControllerBuildsOnTheFacadeWithTheServicesItIsGiven) {
+    UseDevServer();
+    RecordingServices services;
+    platform::GameObject::Create("ZepGmController").AddComponent<ZephyrGames::ZepGmController>(&services);
+    EXPECT_EQ(services.constructs, 1);
+    EXPECT_FALSE(ZepGm::Reporting);  // the kit's own services were not built
+    EXPECT_EQ(services.authorizations, 0);
+    ASSERT_TRUE(RunUntil([] { return ZepGmControllerBase::IsInitialized(); }));
+    EXPECT_EQ(services.authorizations, 1);  // the first step once the gate opens
+    services.quality.Raise(2);
+    EXPECT_TRUE(logs->Contains("QualitySetting: 2"));
+}
+
+TEST_F(StartupTest, CreateBackendControllerBuildsTheKitsOwnServices) {
+    UseDevServer();
+    ZephyrGM::CreateBackendController();
+    EXPECT_TRUE(ZepGm::Reporting);
+    EXPECT_TRUE(ZepGm::LiveTune);
+    EXPECT_TRUE(ZepGm::PlayerProgress);
 }
 
 TEST_F(StartupTest, WrongSecretFailsAndTheLogStillHoldsNoSecret) {
