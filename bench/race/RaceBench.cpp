@@ -4,9 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/autoplay/AutoplayDriver.h"
@@ -35,17 +37,19 @@ using racebench::RunRace;
 void BM_RaceLevel(benchmark::State& state) {
     RaceResult last;
     double wall = 0, sim = 0;
-    uint64_t steps = 0, rays = 0;
+    uint64_t steps = 0, rays = 0, solved = 0;
     for (auto _ : state) {
         last = RunRace(std::getenv("RACE_LEVEL") ? std::getenv("RACE_LEVEL") : "Meadow", false);
         wall += last.wallSeconds;
         sim += last.simulatedSeconds;
         steps += last.physicsSteps;
+        solved += last.solvedSteps;
         rays += last.rays;
     }
     state.counters["sim_s_per_wall_s"] = sim / wall;
     state.counters["us_per_runner_step"] = wall * 1e6 / (static_cast<double>(steps) * 4);
     state.counters["rays_per_runner_step"] = static_cast<double>(rays) / (static_cast<double>(steps) * 4);
+    state.counters["solved_step_share"] = static_cast<double>(solved) / static_cast<double>(steps);
     state.counters["race_sim_s"] = last.simulatedSeconds;
     state.counters["player_won"] = last.playerWon ? 1 : 0;
 }
@@ -128,6 +132,80 @@ void BM_BareRayTests(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRayTests)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Each kind of ray the race casts, from the runners' recorded positions, through the game's
+// Physics::Raycast and through Bullet's own ray test: the cost of each, and how far the answers
+// lie apart (the steep ground ray must agree to the bit: it places the runners).
+struct RayPath {
+    const char* name;
+    platform::Vector3 offset;     // from the runner's position
+    platform::Vector3 direction;  // in world space (the track runs along +z)
+    float length;
+    platform::LayerMask mask;
+    double ours = 0, bullet = 0;  // wall seconds
+    uint64_t hits = 0;
+};
+
+// The same ray through Bullet's own ray test.
+btCollisionWorld::ClosestRayResultCallback BulletRay(btCollisionWorld& world, const RayPath& path,
+                                                     platform::Vector3 at) {
+    platform::Vector3 o = at + path.offset, e = o + path.direction * path.length;
+    btVector3 from(o.x, o.y, o.z), to(e.x, e.y, e.z);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = static_cast<int>(path.mask.value);
+    world.rayTest(from, to, cb);
+    return cb;
+}
+
+void BM_RayPaths(benchmark::State& state) {
+    const platform::LayerMask wall = platform::LayerMask::GetMask({"Wall"});
+    RayPath paths[] = {
+        {"side", {0, 1.2f, 0}, {1, 0, 0}, 10, wall},
+        {"front", {0.4f, 0, 0}, {0, 0, 1}, 3, wall},
+        {"lookahead", {0, 0.5f, 0}, {0, 0, 1}, 12, wall},
+        {"ground", {0, 5, 0}, {0, -1, 0}, 10, platform::LayerMask::GetMask({"Ground", "Water"})},
+    };
+    RaceResult recorded = RunRace("Meadow", true);
+    platform::LogCapture quiet;
+    Race race = Build("Meadow");
+    race.engine->RunFrame(1.0f / 60);
+    btDiscreteDynamicsWorld& world = platform::PhysicsWorld::Current().Bullet();
+    for (auto _ : state) {
+        for (RayPath& path : paths) {
+            auto t0 = Clock::now();
+            for (const platform::Vector3& p : recorded.samples)
+                path.hits +=
+                    platform::Physics::Raycast(p + path.offset, path.direction, path.length, path.mask).has_value();
+            auto t1 = Clock::now();
+            for (const platform::Vector3& p : recorded.samples)
+                benchmark::DoNotOptimize(BulletRay(world, path, p).m_closestHitFraction);
+            path.ours += std::chrono::duration<double>(t1 - t0).count();
+            path.bullet += std::chrono::duration<double>(Clock::now() - t1).count();
+        }
+    }
+    const double rays = static_cast<double>(recorded.samples.size() * state.iterations());
+    for (const RayPath& path : paths) {
+        // How far the answers lie apart, once, outside the timing.
+        double apart = 0;
+        uint64_t disagree = 0;
+        for (const platform::Vector3& p : recorded.samples) {
+            auto cb = BulletRay(world, path, p);
+            auto hit = platform::Physics::Raycast(p + path.offset, path.direction, path.length, path.mask);
+            if (hit.has_value() != cb.hasHit()) ++disagree;
+            if (!hit || !cb.hasHit()) continue;
+            platform::Vector3 b(cb.m_hitPointWorld.x(), cb.m_hitPointWorld.y(), cb.m_hitPointWorld.z());
+            apart = std::max(apart, static_cast<double>((hit->point - b).magnitude()));
+        }
+        const std::string name = path.name;
+        state.counters[name + "_us"] = path.ours * 1e6 / rays;
+        state.counters[name + "_bullet_us"] = path.bullet * 1e6 / rays;
+        state.counters[name + "_hit_share"] = static_cast<double>(path.hits) / rays;
+        state.counters[name + "_max_apart"] = apart;
+        state.counters[name + "_disagree"] = static_cast<double>(disagree);
+    }
+    race.engine.reset();
+}
+BENCHMARK(BM_RayPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Game seconds the player spends at the brick wall of a level, with `hitParts` Hit skin parts
 // (each adds half the base blow, as a revealed skin part does). Every runner breaks a wall of its

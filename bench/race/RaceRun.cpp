@@ -61,6 +61,7 @@ RaceResult RunRace(const std::string& levelName, bool sample) {
     RaceResult result;
     uint64_t rays0 = B::CharacterBehaviour::RaysCast();
     uint64_t steps0 = platform::PhysicsWorld::Current().StepCount();
+    uint64_t solved0 = platform::PhysicsWorld::Current().SolvedStepCount();
     double game0 = platform::Time::time();
     auto t0 = Clock::now();
     while (!winner && platform::Time::time() - game0 < 300) {
@@ -71,6 +72,7 @@ RaceResult RunRace(const std::string& levelName, bool sample) {
     result.wallSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     result.simulatedSeconds = platform::Time::time() - game0;
     result.physicsSteps = platform::PhysicsWorld::Current().StepCount() - steps0;
+    result.solvedSteps = platform::PhysicsWorld::Current().SolvedStepCount() - solved0;
     result.rays = B::CharacterBehaviour::RaysCast() - rays0;
     result.playerWon = winner == race.runners[0];
     c.Disconnect();

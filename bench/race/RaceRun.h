@@ -20,6 +20,7 @@ struct RaceResult {
     double simulatedSeconds = 0;  // game time from the start of the race to the first finisher
     double wallSeconds = 0;
     uint64_t physicsSteps = 0;
+    uint64_t solvedSteps = 0;  // physics steps that ran Bullet's solver (loose bricks awake)
     uint64_t rays = 0;
     bool playerWon = false;
     std::vector<platform::Vector3> samples;  // runner positions, for the bare ray test

@@ -67,6 +67,7 @@ struct AllRay : btCollisionWorld::AllHitsRayResultCallback {
 struct WorldSlot {
     Engine* engine = nullptr;
     std::weak_ptr<PhysicsWorld> world;
+    PhysicsWorld* raw = nullptr;  // world's object while it lives; checked through `world`
 };
 WorldSlot& Slot() {
     static WorldSlot slot;
@@ -82,8 +83,8 @@ PhysicsWorld::PhysicsWorld() {
     _filter = std::make_unique<PairFilter>();
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                       _config.get());
+    _world =
+        std::make_unique<internal::DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
     _world->setGravity(ToBt(_gravity));
     // Scenery does not move by itself: its bounds are refreshed when its transform moves.
     _world->setForceUpdateAllAabbs(false);
@@ -105,12 +106,14 @@ PhysicsWorld::~PhysicsWorld() {
 PhysicsWorld& PhysicsWorld::Current() {
     Engine& engine = Engine::Get();
     WorldSlot& slot = Slot();
-    if (auto existing = slot.world.lock(); existing && slot.engine == &engine) return *existing;
+    // Every ray and move asks: an expiry check is cheaper than locking the weak pointer.
+    if (slot.engine == &engine && !slot.world.expired()) return *slot.raw;
     auto world = std::make_shared<PhysicsWorld>();
     // The hook owns the world: it dies with the engine's hooks, after the scene has been torn down.
     engine.AddHook(FrameStage::PhysicsSimulation, [world] { world->Step(Time::fixedDeltaTime()); });
     slot.engine = &engine;
     slot.world = world;
+    slot.raw = world.get();
     return *world;
 }
 
@@ -125,6 +128,8 @@ void PhysicsWorld::Add(Collider& c) {
     c._world = weak_from_this();
     c._worldIndex = static_cast<int>(_colliders.size());
     _colliders.push_back(&c);
+    _rayEntries.emplace_back();
+    ++_rayGeneration;
     AddToBullet(c);
 }
 
@@ -135,6 +140,9 @@ void PhysicsWorld::Remove(Collider& c) {
     _colliders[index] = _colliders.back();
     _colliders[index]->_worldIndex = static_cast<int>(index);
     _colliders.pop_back();
+    _rayEntries[index] = _rayEntries.back();
+    _rayEntries.pop_back();
+    ++_rayGeneration;
     c._worldIndex = -1;
     // Its trigger contacts lapse at the next step unless it is back by then (placed and re-enabled
     // within one step does not count as a new entry).
@@ -202,6 +210,8 @@ void PhysicsWorld::AddToBullet(Collider& c) {
         _world->addCollisionObject(object.get(), group, mask);
         c._object = std::move(object);
     }
+    _rayEntries[static_cast<size_t>(c._worldIndex)] = {group, c._isTrigger, c._object.get()};
+    ++_rayGeneration;
 }
 
 void PhysicsWorld::RemoveFromBullet(Collider& c) {
@@ -218,6 +228,8 @@ void PhysicsWorld::RemoveFromBullet(Collider& c) {
     c._object.reset();
     c._shape = {};
     c._body = nullptr;
+    if (c._worldIndex >= 0) _rayEntries[static_cast<size_t>(c._worldIndex)] = {};
+    ++_rayGeneration;
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
@@ -350,6 +362,22 @@ bool RayAgainstStaticBox(const btVector3& from, const btVector3& to, const btCol
 
 }  // namespace
 
+const std::vector<uint32_t>& PhysicsWorld::RayCandidates(uint32_t mask) const {
+    auto it = std::find_if(_rayCandidates.begin(), _rayCandidates.end(),
+                           [mask](const Candidates& c) { return c.mask == mask; });
+    if (it == _rayCandidates.end()) it = _rayCandidates.insert(_rayCandidates.end(), Candidates{mask, 0, {}});
+    if (it->generation != _rayGeneration) {
+        it->generation = _rayGeneration;
+        it->indices.clear();
+        for (size_t i = 0; i < _rayEntries.size(); ++i) {
+            const RayEntry& e = _rayEntries[i];
+            if ((static_cast<uint32_t>(e.group) & mask) && !e.trigger && e.object)
+                it->indices.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    return it->indices;
+}
+
 void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const {
     // The same leaf test and narrow phase as btCollisionWorld::rayTest, but with the layer mask
     // checked before any bounds: a level has few colliders and runners cast several rays per
@@ -366,13 +394,12 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
     fromPose.setOrigin(from);
     toPose.setIdentity();
     toPose.setOrigin(to);
-    for (Collider* c : _colliders) {
+    // Most colliders are on layers the ray does not look at: they are left out before any test.
+    for (uint32_t index : RayCandidates(static_cast<uint32_t>(cb.m_collisionFilterMask))) {
         if (cb.m_closestHitFraction == 0) return;
-        btCollisionObject* object = c->_object.get();
-        btBroadphaseProxy* proxy = object ? object->getBroadphaseHandle() : nullptr;
-        // Most colliders are on layers the ray does not look at: skip them before the virtual test.
-        if (!proxy || !(proxy->m_collisionFilterGroup & cb.m_collisionFilterMask)) continue;
-        if (!cb.needsCollision(proxy)) continue;
+        btCollisionObject* object = _rayEntries[index].object;
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !cb.needsCollision(proxy)) continue;
         const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
         btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1, lambdaMin = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/internal/DynamicsWorld.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -60,6 +61,8 @@ public:
 
     size_t ColliderCount() const { return _colliders.size(); }
     uint64_t StepCount() const { return _stepCount; }
+    // Steps that ran Bullet's island building and solver (some dynamic body was awake).
+    uint64_t SolvedStepCount() const { return _world->SolvedSteps(); }
 
     // One fixed step: sync, simulate, write dynamic bodies back, report trigger entries.
     void Step(float dt);
@@ -78,8 +81,27 @@ private:
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btOverlapFilterCallback> _filter;
-    std::unique_ptr<btDiscreteDynamicsWorld> _world;
+    std::unique_ptr<internal::DynamicsWorld> _world;
     std::vector<Collider*> _colliders;
+    // What a ray needs to pass over a collider, next to each other and in the order of _colliders:
+    // most colliders are skipped on their layer alone.
+    struct RayEntry {
+        int group = 0;
+        bool trigger = false;
+        btCollisionObject* object = nullptr;
+    };
+    std::vector<RayEntry> _rayEntries;
+    // Indices into _rayEntries of the non-trigger colliders on a mask's layers, in order; rays use
+    // a handful of masks, and the table changes only when colliders come, go or are rebuilt.
+    struct Candidates {
+        uint32_t mask = 0;
+        uint64_t generation = 0;
+        std::vector<uint32_t> indices;
+    };
+    const std::vector<uint32_t>& RayCandidates(uint32_t mask) const;
+    mutable std::vector<Candidates> _rayCandidates;
+    // Bumped whenever _rayEntries changes.
+    uint64_t _rayGeneration = 1;
     std::vector<std::pair<uint64_t, uint64_t>> _touching;  // sorted ids of (trigger, other) pairs in contact
     std::vector<std::pair<uint64_t, uint64_t>> _scratchPairs;
     btManifoldArray _manifolds;

@@ -80,6 +80,29 @@ TEST_F(RaycastTest, IgnoresDisabledCollidersInactiveObjectsAndTriggers) {
     EXPECT_EQ(hit->collider, &nearBox);
 }
 
+TEST_F(RaycastTest, LayerTriggerAndNewCollidersAreSeenByTheNextRay) {
+    const LayerMask wall = LayerMask::GetMask({"Wall"}), ground = LayerMask::GetMask({"Ground"});
+    auto& box = Box("Box", {0, 0, 5}, {2, 2, 1}, "Wall");
+    auto cast = [](LayerMask mask) { return Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, mask); };
+    ASSERT_TRUE(cast(wall));
+    EXPECT_FALSE(cast(ground));
+
+    box.gameObject().SetLayer(Layers::NameToLayer("Ground"));
+    Physics::SyncTransforms();
+    EXPECT_FALSE(cast(wall));
+    ASSERT_TRUE(cast(ground));
+
+    box.SetIsTrigger(true);
+    EXPECT_FALSE(cast(ground));
+    box.SetIsTrigger(false);
+    EXPECT_TRUE(cast(ground));
+
+    auto& nearer = Box("Nearer", {0, 0, 3}, {2, 2, 1}, "Ground");
+    auto hit = cast(ground);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, &nearer);
+}
+
 TEST_F(RaycastTest, ARayStartingInsideABoxSeesOnlyWhatLiesBeyond) {
     Box("Around", {0, 0, 0}, {4, 4, 4});
     auto& beyond = Box("Beyond", {0, 0, 10}, {2, 2, 1});
