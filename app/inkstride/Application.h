@@ -8,10 +8,10 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/debugpanel/DebugPanel.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
 #include "platform/startup/DisplaySettings.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace app {
 

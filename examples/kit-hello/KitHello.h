@@ -5,10 +5,10 @@
 #include "examples/kit-hello/HelloOptions.h"
 #include "platform/core/Event.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
 #include "platform/startup/DisplaySettings.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace kithello {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/loop/MiniGameType.h"
+#include "game/core/MiniGameType.h"
 #include "platform/core/Result.h"
 #include "platform/math/Math.h"
 

@@ -4,14 +4,14 @@
 #include <sstream>
 
 #include "game/characters/PlayerBehaviour.h"
+#include "game/characters/RaceLevel.h"
+#include "game/core/GamePhaseType.h"
+#include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameController.h"
-#include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/loop/CurrentLevel.h"
-#include "game/data/GameConfig.h"
 #include "game/painting/ListExtensions.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
@@ -33,6 +33,7 @@ using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::MiniGameType;
 using CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using Data::ImageData;
 using Data::SkinPartDataPtr;
@@ -281,7 +282,7 @@ void PaintingController::StartPaintingPhase() {
     platform::PaintableTexture::ClearAllActive();
 
     std::vector<MiniGameType> levelTypes;
-    if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) levelTypes = level->MiniGameTypes;
+    if (VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>()) levelTypes = level->MiniGameTypes;
     std::vector<MiniGameType> pool = levelTypes;
     for (PaintableElement* canvas : PaintableElements()) {
         if (!canvas->IsUnlocked()) continue;

@@ -3,10 +3,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/core/ITutorialPlayer.h"
 #include "game/painting/BodyPartType.h"
 #include "game/painting/ImageData.h"
 #include "game/painting/SkinPartData.h"
-#include "game/loop/ITutorialPlayer.h"
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"

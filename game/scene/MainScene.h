@@ -4,7 +4,7 @@
 
 #include "game/audio/GameSounds.h"
 #include "game/config/Tuning.h"
-#include "game/loop/ITutorialPlayer.h"
+#include "game/core/ITutorialPlayer.h"
 #include "game/painting/PaintingScene.h"
 #include "game/screens/SaveFailureNotice.h"
 #include "game/screens/ScreenBuilder.h"

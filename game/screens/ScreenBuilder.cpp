@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/MiniGameType.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/loop/MiniGameType.h"
 #include "game/screens/CountryFlagsContainer.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/GameOverPanel.h"

@@ -7,7 +7,7 @@
 
 #include "platform/render/FrameDrawList.h"
 #include "platform/render/RenderMode.h"
-#include "platform/render/UiDrawList.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace platform {
 

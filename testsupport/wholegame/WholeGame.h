@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/config/Tuning.h"
-#include "game/loop/GamePhaseType.h"
+#include "game/core/GamePhaseType.h"
 #include "game/scene/MainScene.h"
 #include "platform/core/Event.h"
 #include "testsupport/tempdir/TempDir.h"
