@@ -54,7 +54,7 @@ struct World {
         Plugins::KorStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::CreateDefaultStats());
         Game::Scripts::Models::PlayerData::Instance().SetPlayerLevel(10);
         const char* src = std::getenv("INKSTRIDE_SOURCE_DIR");
-        catalogue = game::LoadSkinCatalogue(std::string(src ? src : ".") + "/assets/skins/catalogue.json");
+        catalogue = game::LoadSkinCatalogue(std::string(src ? src : ".") + "/assets/skins/catalogue.json").Value();
         auto& runner = platform::GameObject::Create("Player");
         auto& player = runner.AddComponent<PlayerBehaviour>();
         game::AttachSkinParts(runner, catalogue, true, platform::Color::white());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -110,6 +111,12 @@ protected:
     void OnAwake() override {}
 
 private:
+    // The count of a painting against a silhouette, not yet judged; none when there is nothing to
+    // count (no canvas, no surface, no pixel set).
+    std::optional<MatchResult> CountMatch(const Data::SkinPartDataPtr& data) const;
+    // Logs a count and decides whether it is a match.
+    MatchResult Judge(std::optional<MatchResult> counted) const;
+
     void SpendInk(float amount);
     bool WaitForGameReady();
     void OnGamePhaseChanged(CpiTemplate::Game::Scripts::Behaviours::GamePhaseType phase);
