@@ -4,15 +4,20 @@
 
 namespace platform {
 
-Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
-    Vector3 n = axis.normalized();
+namespace {
+Quaternion AboutUnitAxis(float degrees, Vector3 n) {
     float half = degrees * Mathf::Deg2Rad * 0.5f;
     float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
+}  // namespace
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) { return AboutUnitAxis(degrees, axis.normalized()); }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-    return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
+    // The basis axes are unit already (normalising them is exact), so skip the square roots.
+    return AboutUnitAxis(yDeg, Vector3::up()) * AboutUnitAxis(xDeg, Vector3::right()) *
+           AboutUnitAxis(zDeg, Vector3::forward());
 }
 
 Quaternion Quaternion::FromTo(Vector3 from, Vector3 to) {
