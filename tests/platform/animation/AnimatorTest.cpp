@@ -110,6 +110,29 @@ TEST(Animator, PosesNamedLimbsRelativeToTheirRestPose) {
     EXPECT_GT(down.y, 0.9f);
 }
 
+TEST(Animator, FindsALimbRebuiltUnderTheSameNameWithItsOwnRestPose) {
+    Engine engine;
+    GameObject& runner = MakeFigure();
+    Transform& body = *runner.transform().Find("Body");
+    Animator& anim = runner.AddComponent<Animator>();
+    anim.SetStates(ProceduralClips::RunnerStates());
+    anim.SetCrossFadeDuration(0);
+    anim.SetBool("IsHanging", true);  // the head held still, the legs dangling
+    engine.RunFrame(kDt);
+    const Quaternion headPose = body.Find("Head")->LocalRotation();
+
+    GameObject::DestroyImmediate(&body.Find("Head")->gameObject());
+    engine.RunFrame(kDt);
+    GameObject& head = GameObject::Create("Head", &body);
+    head.transform().SetLocalPosition({0, 2, 0});
+    engine.RunFrame(kDt);
+    EXPECT_TRUE(head.transform().LocalRotation() == headPose);
+    EXPECT_EQ(head.transform().LocalPosition(), (Vector3{0, 2, 0}));
+    // The limbs found after it in each update are still posed.
+    EXPECT_FALSE(body.Find("LeftLeg")->LocalRotation() == Quaternion::identity());
+    EXPECT_FALSE(body.Find("RightLeg")->LocalRotation() == Quaternion::identity());
+}
+
 TEST(Animator, SpeedZeroFreezesPoseTimeAndEvents) {
     Engine engine;
     GameObject& go = MakeFigure();
