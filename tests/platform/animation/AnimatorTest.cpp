@@ -51,6 +51,28 @@ constexpr float kDt = 1.0f / 60.0f;
 
 }  // namespace
 
+TEST(Pose, AClearedPoseHoldsOnlyWhatIsSetAgain) {
+    Pose p;
+    p.Set("Head", {10, 0, 0}, {0, 1, 0});
+    p.Set("Torso", {0, 20, 0});
+    p.Set("LeftLeg", {0, 0, 30});
+    p.limbs.clear();
+    EXPECT_TRUE(p.limbs.empty());
+    // Fewer limbs, in another order, one of them set without an offset.
+    p.Set("Torso", {5, 0, 0});
+    p.limbs["Head"].offset = {0, 0, 2};
+    ASSERT_EQ(p.limbs.size(), 2u);
+    EXPECT_FALSE(p.limbs.contains("LeftLeg"));
+    EXPECT_EQ(p.limbs.begin()->first, "Torso");
+    EXPECT_TRUE(p.limbs.find("Torso")->second.rotation == Quaternion::Euler(5, 0, 0));
+    const LimbPose& head = p.limbs.find("Head")->second;
+    EXPECT_TRUE(head.rotation == Quaternion::identity());
+    EXPECT_EQ(head.offset, (Vector3{0, 0, 2}));
+    int seen = 0;
+    for (auto& entry : p.limbs) seen += entry.first == "LeftLeg" ? 100 : 1;
+    EXPECT_EQ(seen, 2);
+}
+
 TEST(Animator, PicksTheClipFromTheBoolParameters) {
     Engine engine;
     GameObject& runner = MakeFigure();
