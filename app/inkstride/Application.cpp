@@ -16,10 +16,10 @@
 #include "kit/analytics/ZepFacebookController.h"
 #include "kit/backend/BackendStartup.h"
 #include "kit/debug/ZepDebugActions.h"
-#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Screenshots.h"
 #include "platform/screen/Screen.h"
+#include "platform/startup/Display.h"
 #include "platform/ui/UiSystem.h"
 
 namespace app {
@@ -58,14 +58,13 @@ void Application::RequestStop() { g_stop = true; }
 bool Application::Setup() {
     platform::Random::Seed(_options.seed ? *_options.seed : std::random_device{}());
     try {
-        auto display = LoadDisplaySettings(_options.configFile);
-        if (!display.ok()) {
-            platform::Log::Error(display.error);
+        auto display = platform::LoadDisplaySettings(_options.configFile);
+        if (!display.Ok()) {
+            platform::Log::Error(display.Error());
             return false;
         }
-        _display = *display.settings;
-        // --data-dir wins over the settings file, which wins over the XDG default.
-        if (_options.dataDir.empty()) _options.dataDir = _display.dataDir.value_or(DefaultDataDir());
+        _display = *display;
+        _options.dataDir = platform::DataDirFor(_options, _display, DataDirName);
         platform::Prefs::Open(_options.dataDir);
         _log = std::make_unique<GameLog>(_options.dataDir, _options.verbose);
     } catch (const std::exception& e) {
@@ -86,15 +85,17 @@ bool Application::Setup() {
 
 bool Application::BuildGame() {
     if (!_options.traceFile.empty() && !game::Trace::Open(_options.traceFile)) return false;
-    try {
-        game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
-        // Start-up steps of the kit's services that run before the scene's own.
-        ZephyrFacebook::ZepFacebookController::OnStartup();
-        SROptions::OnStartup();
-        game::BuildGame(tuning, _options.autoplay, _audio.get());
-    } catch (const std::exception& e) {
-        // Malformed content stops the game before anything is shown.
-        platform::Log::Error(e.what());
+    // Malformed content stops the game before anything is shown.
+    auto tuning = game::LoadGameContent(game::DefaultTuningPath());
+    if (!tuning.Ok()) {
+        platform::Log::Error(tuning.Error());
+        return false;
+    }
+    // Start-up steps of the kit's services that run before the scene's own.
+    ZephyrFacebook::ZepFacebookController::OnStartup();
+    SROptions::OnStartup();
+    if (auto scene = game::BuildGame(*tuning, _options.autoplay, _audio.get()); !scene.Ok()) {
+        platform::Log::Error(scene.Error());
         return false;
     }
     _report = std::make_unique<PlayReport>();
@@ -106,30 +107,24 @@ bool Application::BuildGame() {
 
 bool Application::StartBackend() {
     auto loaded = ZephyrGM::LoadSettings(_options.configFile);
-    if (!loaded.ok()) {
-        platform::Log::Error(loaded.error);
+    if (!loaded.Ok()) {
+        platform::Log::Error(loaded.Error());
         return false;
     }
-    ZephyrGM::ApplySettings(*loaded.settings);
+    ZephyrGM::ApplySettings(*loaded);
     ZephyrGM::SetOffline(_options.offline);
     ZephyrGM::InstallStatusLog();
     return true;
 }
 
 bool Application::OpenDisplay() {
-    platform::WindowOptions wo;
-    wo.mode = platform::RenderModeFromFlags(_options.headless, _options.offscreen);
-    wo.width = _display.windowWidth;
-    wo.height = _display.windowHeight;
-    _window = std::make_unique<platform::Window>(wo);
-    if (!_window->IsOpen()) {
-        platform::Log::Error("Cannot open the display: " + _window->Error());
+    auto window = platform::OpenDisplay(_options.Mode(), _display);
+    if (!window.Ok()) {
+        platform::Log::Error(window.Error());
         return false;
     }
-    _window->SetPointerSink([](const platform::PointerSample& s) { platform::Input::Inject(s); });
-    _window->SetKeySink([](const platform::KeySample& s) { platform::Input::Inject(s); });
+    _window = std::move(window).Value();
     _window->QuitRequested.Subscribe([] { g_stop = true; });
-    platform::UiSystem::Attach();
     _debugPanel = std::make_unique<platform::DebugPanel>();
     _renderer = std::make_unique<platform::Renderer>(_window->HasGlContext() ? _window.get() : nullptr);
     _renderer->SetUiLayout([this] {

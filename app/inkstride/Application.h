@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "app/inkstride/DisplaySettings.h"
 #include "app/inkstride/GameLog.h"
 #include "app/inkstride/Options.h"
 #include "app/inkstride/PlayReport.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/debugpanel/DebugPanel.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
+#include "platform/startup/DisplaySettings.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace app {
 
@@ -51,7 +51,7 @@ private:
     Options _options;
     // First, so it outlives everything that logs while it is torn down.
     std::unique_ptr<GameLog> _log;
-    DisplaySettings _display;
+    platform::DisplaySettings _display;
     // Outlives the engine: the scene's sounds play on it until the scene is gone.
     std::unique_ptr<platform::AudioDevice> _audio;
     std::unique_ptr<platform::Engine> _engine;

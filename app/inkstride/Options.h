@@ -3,23 +3,19 @@
 #include <optional>
 #include <string>
 
+#include "platform/startup/StartupFlags.h"
+
 namespace app {
 
-// Command line of the game program.
-struct Options {
-    bool headless = false;
-    bool offscreen = false;
+// Command line of the game program: the engine's start-up flags and the game's own.
+struct Options : platform::StartupFlags {
     bool autoplay = false;
     bool fast = false;
-    bool offline = false;
     bool renderDemo = false;
     bool verbose = false;
     std::optional<int> levels;
     std::optional<long> frames;
     std::optional<unsigned> seed;
-    std::string dataDir;
-    std::string configFile;
-    std::string screenshotDir;
     std::string traceFile;
 };
 
@@ -27,7 +23,7 @@ struct Options {
 // or a bad flag reported on stderr).
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
 
-// "$XDG_DATA_HOME/inkstride", else "~/.local/share/inkstride".
-std::string DefaultDataDir();
+// The name of the game's folder under the user's data folder.
+constexpr const char* DataDirName = "inkstride";
 
 }  // namespace app

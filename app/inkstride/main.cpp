@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     if (!options) return exitCode;
     if (options->renderDemo) {
         platform::RenderDemoOptions demo;
-        demo.mode = platform::RenderModeFromFlags(options->headless, options->offscreen);
+        demo.mode = options->Mode();
         demo.screenshotDir = options->screenshotDir;
         return platform::RunRenderDemo(demo);
     }

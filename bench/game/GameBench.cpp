@@ -14,12 +14,12 @@
 #include "app/inkstride/Application.h"
 #include "bench/race/RaceRun.h"
 #include "platform/core/Log.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace {
 

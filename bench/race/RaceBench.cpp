@@ -60,7 +60,7 @@ void BM_AllLevels(benchmark::State& state) {
     std::vector<std::string> levels;
     {
         platform::Engine engine;
-        levels = game::LoadTuning(game::DefaultTuningPath()).levels;
+        levels = game::LoadTuning(game::DefaultTuningPath()).Value().levels;
     }
     int finished = 0, wins = 0;
     double sim = 0, wall = 0;

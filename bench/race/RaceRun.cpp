@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 Race Build(const std::string& levelName) {
     Race race;
     race.engine = std::make_unique<platform::Engine>();
-    game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath());
+    game::Tuning tuning = game::LoadGameContent(game::DefaultTuningPath()).Value();
     auto prefab = platform::Resources::Load("Levels/Level_" + levelName);
     platform::GameObject& root = prefab->Instantiate();
     race.level = root.GetComponent<B::VyxLevelBehaviour>();

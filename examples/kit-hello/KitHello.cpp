@@ -21,10 +21,10 @@
 #include "kit/runtime/ZepLog.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/core/Log.h"
-#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Screenshots.h"
 #include "platform/scene/Layers.h"
+#include "platform/startup/Display.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -59,6 +59,14 @@ KitHello::~KitHello() {
 
 bool KitHello::Setup() {
     ZephyrLog::ZepLog::IsDebugModeOn = _options.verbose;
+    // The window size and data folder come from the settings file, as for the game.
+    auto display = platform::LoadDisplaySettings(_options.configFile);
+    if (!display.Ok()) {
+        Log::Error(display.Error());
+        return false;
+    }
+    _display = *display;
+    _options.dataDir = platform::DataDirFor(_options, _display, HelloDataDirName);
     try {
         // The preferences store: stats, the backend's identity and records, the analytics outboxes' folder.
         platform::Prefs::Open(_options.dataDir);
@@ -77,30 +85,24 @@ bool KitHello::Setup() {
 bool KitHello::StartBackend() {
     // The game's settings file: tracker URL, game id, CA bundle, secret key (the environment wins).
     auto loaded = ZephyrGM::LoadSettings(_options.configFile);
-    if (!loaded.ok()) {
-        Log::Error(loaded.error);
+    if (!loaded.Ok()) {
+        Log::Error(loaded.Error());
         return false;
     }
-    ZephyrGM::ApplySettings(*loaded.settings);
+    ZephyrGM::ApplySettings(*loaded);
     ZephyrGM::SetOffline(_options.offline);
     ZephyrGM::InstallStatusLog();
     return true;
 }
 
 bool KitHello::OpenDisplay() {
-    platform::WindowOptions wo;
-    wo.mode = platform::RenderModeFromFlags(_options.headless, _options.offscreen);
-    wo.width = 540;
-    wo.height = 960;
-    _window = std::make_unique<platform::Window>(wo);
-    if (!_window->IsOpen()) {
-        Log::Error("Cannot open the display: " + _window->Error());
+    auto window = platform::OpenDisplay(_options.Mode(), _display);
+    if (!window.Ok()) {
+        Log::Error(window.Error());
         return false;
     }
-    _window->SetPointerSink([](const platform::PointerSample& s) { platform::Input::Inject(s); });
-    _window->SetKeySink([](const platform::KeySample& s) { platform::Input::Inject(s); });
+    _window = std::move(window).Value();
     _connections.emplace_back(_window->QuitRequested.Subscribe([] { g_stop = true; }));
-    platform::UiSystem::Attach();
     _renderer = std::make_unique<platform::Renderer>(_window->HasGlContext() ? _window.get() : nullptr);
     _renderer->SetUiProvider([this]() -> const platform::UiDrawList* {
         _uiList.Clear();

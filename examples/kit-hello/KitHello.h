@@ -5,9 +5,10 @@
 #include "examples/kit-hello/HelloOptions.h"
 #include "platform/core/Event.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
+#include "platform/startup/DisplaySettings.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace kithello {
 
@@ -28,6 +29,7 @@ private:
     void WatchProgress();
 
     HelloOptions _options;
+    platform::DisplaySettings _display;
     std::unique_ptr<platform::Engine> _engine;
     std::unique_ptr<platform::Window> _window;
     std::unique_ptr<platform::Renderer> _renderer;

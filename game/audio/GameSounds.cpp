@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game/characters/CharacterBehaviour.h"
+#include "game/core/GamePhaseType.h"
 #include "game/data/PlayerData.h"
-#include "game/loop/GamePhaseType.h"
 #include "game/loop/LevelBehaviour.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintableTriggerBehaviour.h"

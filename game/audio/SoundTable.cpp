@@ -5,10 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/config/Tuning.h"
 #include "platform/scene/Prefab.h"
 
 namespace game {
+
+using platform::Failure;
 
 namespace {
 
@@ -18,27 +19,27 @@ float Fraction(const nlohmann::json& cue, const char* key, float fallback, float
     if (!cue.contains(key)) return fallback;
     const auto& value = cue[key];
     if (!value.is_number() || value.get<float>() < 0 || value.get<float>() > max)
-        throw ConfigError(file, field + "." + key, std::string("expected a number from ") + range);
+        throw Failure::At(file, field + "." + key, std::string("expected a number from ") + range);
     return value.get<float>();
 }
 
 bool Flag(const nlohmann::json& cue, const char* key, const std::string& file, const std::string& field) {
     if (!cue.contains(key)) return false;
-    if (!cue[key].is_boolean()) throw ConfigError(file, field + "." + key, "expected true or false");
+    if (!cue[key].is_boolean()) throw Failure::At(file, field + "." + key, "expected true or false");
     return cue[key].get<bool>();
 }
 
 SoundEntry ParseEntry(const nlohmann::json& cue, const std::filesystem::path& soundDir, const std::string& file,
                       const std::string& field) {
-    if (!cue.is_object()) throw ConfigError(file, field, "expected an object");
-    if (!cue.contains("file") || !cue["file"].is_string()) throw ConfigError(file, field + ".file", "expected a file name");
+    if (!cue.is_object()) throw Failure::At(file, field, "expected an object");
+    if (!cue.contains("file") || !cue["file"].is_string()) throw Failure::At(file, field + ".file", "expected a file name");
     const std::filesystem::path name = cue["file"].get<std::string>();
     // Only plain names inside the sound folder.
     if (name.empty() || name.has_parent_path() || name.filename() != name || name == "." || name == "..")
-        throw ConfigError(file, field + ".file", "expected a file name inside " + soundDir.string());
+        throw Failure::At(file, field + ".file", "expected a file name inside " + soundDir.string());
     SoundEntry entry;
     entry.file = (soundDir / name).string();
-    if (!std::filesystem::is_regular_file(entry.file)) throw ConfigError(file, field + ".file", "no such sound: " + entry.file);
+    if (!std::filesystem::is_regular_file(entry.file)) throw Failure::At(file, field + ".file", "no such sound: " + entry.file);
     entry.volume = Fraction(cue, "volume", 1.0f, 1.0f, "0 to 1", file, field);
     entry.pitchVariation = Fraction(cue, "pitchVariation", 0.0f, 0.5f, "0 to 0.5", file, field);
     entry.volumeVariation = Fraction(cue, "volumeVariation", 0.0f, 1.0f, "0 to 1", file, field);
@@ -47,26 +48,30 @@ SoundEntry ParseEntry(const nlohmann::json& cue, const std::filesystem::path& so
     return entry;
 }
 
-}  // namespace
-
-SoundTable LoadSoundTable(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw ConfigError(path, "", "cannot read the file");
+SoundTable ReadSoundTable(std::ifstream& in, const std::string& path) {
     nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
-    if (root.is_discarded()) throw ConfigError(path, "", "not valid JSON");
+    if (root.is_discarded()) throw Failure::At(path, "", "not valid JSON");
     if (!root.is_object() || !root.contains("cues") || !root["cues"].is_object())
-        throw ConfigError(path, "cues", "expected an object of cues");
+        throw Failure::At(path, "cues", "expected an object of cues");
     const auto& cues = root["cues"];
     for (const auto& [name, value] : cues.items())
-        if (!SoundCueFromName(name)) throw ConfigError(path, "cues." + name, "not a sound cue of the game");
+        if (!SoundCueFromName(name)) throw Failure::At(path, "cues." + name, "not a sound cue of the game");
     const std::filesystem::path soundDir = std::filesystem::path(platform::Resources::Root()) / "sounds";
     SoundTable table;
     for (size_t i = 0; i < SoundCueNames.size(); ++i) {
         const std::string name(SoundCueNames[i]);
-        if (!cues.contains(name)) throw ConfigError(path, "cues." + name, "missing");
+        if (!cues.contains(name)) throw Failure::At(path, "cues." + name, "missing");
         table.entries[i] = ParseEntry(cues[name], soundDir, path, "cues." + name);
     }
     return table;
+}
+
+}  // namespace
+
+platform::Result<SoundTable> LoadSoundTable(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return Failure::At(path, "", "cannot read the file");
+    return platform::Catching([&] { return ReadSoundTable(in, path); });
 }
 
 std::string DefaultSoundTablePath() { return platform::Resources::Root() + "/config/sounds.json"; }

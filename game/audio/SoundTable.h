@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/audio/SoundCue.h"
+#include "platform/core/Result.h"
 
 namespace game {
 
@@ -29,9 +30,9 @@ struct SoundTable {
 
 // Reads the sound table (assets/config/sounds.json): "cues" maps every cue name to
 // {"file", "volume", "pitchVariation", "volumeVariation", "loop", "music"}, files relative to
-// "<assets>/sounds/". A missing or malformed file, cue, field or sound file throws
-// game::ConfigError naming the file and the field.
-SoundTable LoadSoundTable(const std::string& path);
+// "<assets>/sounds/". A missing or malformed file, cue, field or sound file fails, naming the
+// file and the field.
+platform::Result<SoundTable> LoadSoundTable(const std::string& path);
 std::string DefaultSoundTablePath();
 
 }  // namespace game

@@ -8,7 +8,7 @@
 
 #include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
-#include "game/loop/CurrentLevel.h"
+#include "game/characters/RaceLevel.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "game/screens/RunnerElement.h"
@@ -24,6 +24,7 @@ namespace game {
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using platform::Vector2;
 using platform::Vector3;
@@ -38,7 +39,7 @@ constexpr float kFingerSpeed = 30.0f;   // pixels per frame at most
 }  // namespace
 
 void AutoplayDriver::OnFrame() {
-    VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();
+    VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>();
     if (!level) return;
     float dt = platform::Time::unscaledDeltaTime();
     GamePhaseType phase = level->GamePhase();

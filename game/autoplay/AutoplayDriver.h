@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "game/loop/GamePhaseType.h"
+#include "game/core/GamePhaseType.h"
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/loop/GamePhaseType.h"
+#include "game/characters/RaceLevel.h"
+#include "game/core/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
-#include "game/loop/CurrentLevel.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintingController.h"
 #include "game/painting/PaintingPanel.h"
@@ -24,6 +24,7 @@ namespace game {
 using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::PaintableElement;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using Game::Scripts::Controllers::PaintingController;
 using platform::PointerPhase;
@@ -57,7 +58,7 @@ PaintingAutoplay& AddPaintingAutoplay() {
 
 void PaintingAutoplay::OnCreate() {
     _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
-    if (VyxLevelBehaviour* level = Game::Scripts::Controllers::CurrentLevel())
+    if (VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>())
         if (level->GamePhase() == GamePhaseType::Painting) OnGamePhaseChanged(GamePhaseType::Painting);
 }
 
@@ -201,7 +202,8 @@ platform::Routine PaintingAutoplay::PaintAll() {
         co_yield platform::NextFrame{};
     }
     // No HUD (or nothing painted, so no run button): end the phase as the button would.
-    if (VyxLevelBehaviour* level = Game::Scripts::Controllers::CurrentLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
+    if (VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>())
+        level->CompleteGamePhase(GamePhaseType::Painting);
 }
 
 }  // namespace game

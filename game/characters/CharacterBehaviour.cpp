@@ -5,10 +5,8 @@
 #include "game/characters/BrickBehaviour.h"
 #include "game/characters/CharacterAnimationController.h"
 #include "game/characters/ICharacterSkin.h"
-#include "game/loop/CurrentLevel.h"
+#include "game/characters/RaceLevel.h"
 #include "game/characters/states/CharacterStates.h"
-#include "game/loop/LevelBehaviour.h"
-#include "game/loop/VyxLevelBehaviour.h"
 #include "game/trace/Trace.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/core/Log.h"
@@ -100,10 +98,10 @@ void CharacterBehaviour::OnDestroyed() {}
 
 void CharacterBehaviour::RegisterEvents() {
     UnregisterEvents();
-    _startedConnection = ::Game::Scripts::Behaviours::LevelBehaviour::Started.Subscribe([this] { OnLevelStarted(); });
-    _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
+    _startedConnection = IRaceLevel::LevelStarted.Subscribe([this] { OnLevelStarted(); });
+    _phaseConnection = IRaceLevel::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
     _finishConnection =
-        VyxLevelBehaviour::SomeoneReachedFinish.Subscribe([this](CharacterBehaviour* c) { OnSomeoneReachedFinish(c); });
+        IRaceLevel::SomeoneReachedFinish.Subscribe([this](CharacterBehaviour* c) { OnSomeoneReachedFinish(c); });
 }
 
 void CharacterBehaviour::UnregisterEvents() {
@@ -157,7 +155,7 @@ void CharacterBehaviour::UpdateState(StateType& newState) {
     platform::Log::Info(RunnerName() + " previousState : " + _characterStateBehaviour->StateName() +
                         " newState : " + newState.StateName());
     if (&newState != _emptyStateBehaviour.get()) {
-        VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();
+        IRaceLevel* level = RaceLevel::Current();
         if (!level || level->GamePhase() != GamePhaseType::Running) return;
     }
     _characterStateBehaviour->ExitState();
@@ -324,7 +322,7 @@ void CharacterBehaviour::OnVolumeEntered(platform::Collider& other) {
         _explodeConnection = wall->OnBricksExplode.Subscribe([this] { OnBricksExplode(); });
         UpdateState(*_hitStateBehaviour);
     } else if (go.CompareTag(_finishTag)) {
-        if (VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel()) level->OnSomeoneReachedFinish(this);
+        if (IRaceLevel* level = RaceLevel::Current()) level->OnSomeoneReachedFinish(this);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "game/loop/GamePhaseType.h"
-#include "game/loop/MiniGameType.h"
+#include "game/core/GamePhaseType.h"
+#include "game/core/MiniGameType.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/ProcessState.h"

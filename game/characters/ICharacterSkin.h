@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/loop/MiniGameType.h"
+#include "game/core/MiniGameType.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 

@@ -4,9 +4,8 @@
 
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/InputController.h"
-#include "game/loop/CurrentLevel.h"
+#include "game/characters/RaceLevel.h"
 #include "game/characters/states/CharacterStateBehaviour.h"
-#include "game/loop/VyxLevelBehaviour.h"
 #include "platform/scene/Transform.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
@@ -17,7 +16,7 @@ namespace {
 void Drop(platform::ScopedConnection& connection) { connection.Disconnect(); }
 
 bool RaceRunning() {
-    VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();
+    IRaceLevel* level = RaceLevel::Current();
     return level && level->GamePhase() == GamePhaseType::Running;
 }
 }  // namespace
@@ -53,7 +52,7 @@ void PlayerBehaviour::UnregisterEvents() {
 void PlayerBehaviour::OnPhysicsStep() {
     CharacterBehaviour::OnPhysicsStep();
     if (!IsRunning()) return;
-    VyxLevelBehaviour* level = ::Game::Scripts::Controllers::CurrentLevel();
+    IRaceLevel* level = RaceLevel::Current();
     platform::Transform* finish = level ? level->FinishTransform() : nullptr;
     if (!finish) return;
     _remainingDistance = platform::Vector3::Distance(finish->Position(), transform().Position());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/characters/CharacterBehaviour.h"
-#include "game/loop/ITutorialPlayer.h"
+#include "game/core/ITutorialPlayer.h"
 #include "platform/math/Math.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {

@@ -15,12 +15,7 @@ using CpiTemplate::Game::Scripts::Behaviours::AllMiniGameTypes;
 using CpiTemplate::Game::Scripts::Behaviours::MiniGameName;
 using CpiTemplate::Game::Scripts::Behaviours::MiniGameValueDictionary;
 using nlohmann::json;
-
-ConfigError::ConfigError(std::string file, std::string field, std::string reason)
-    : std::runtime_error(file + ": " + (field.empty() ? std::string() : field + ": ") + reason),
-      _file(std::move(file)),
-      _field(std::move(field)),
-      _reason(std::move(reason)) {}
+using platform::Failure;
 
 namespace {
 
@@ -28,11 +23,11 @@ namespace {
 class Reader {
 public:
     Reader(const json& node, const std::string& file, std::string path) : _node(node), _file(file), _path(std::move(path)) {
-        if (!_node.is_object()) throw ConfigError(_file, _path, "expected an object");
+        if (!_node.is_object()) throw Failure::At(_file, _path, "expected an object");
     }
 
     std::string PathOf(std::string_view key) const { return _path.empty() ? std::string(key) : _path + "." + std::string(key); }
-    [[noreturn]] void Fail(std::string_view key, const std::string& reason) const { throw ConfigError(_file, PathOf(key), reason); }
+    [[noreturn]] void Fail(std::string_view key, const std::string& reason) const { throw Failure::At(_file, PathOf(key), reason); }
 
     const json& Get(std::string_view key) const {
         auto it = _node.find(key);
@@ -101,7 +96,7 @@ public:
     }
     Reader Element(std::string_view key, const json& array, size_t i) const {
         std::string path = PathOf(key) + "[" + std::to_string(i) + "]";
-        if (!array[i].is_object()) throw ConfigError(_file, path, "expected an object");
+        if (!array[i].is_object()) throw Failure::At(_file, path, "expected an object");
         return Reader(array[i], _file, path);
     }
     const json& Node() const { return _node; }
@@ -148,12 +143,14 @@ bool IsSafeLevelName(const std::string& name) {
 
 }  // namespace
 
-Tuning ParseTuning(const std::string& text, const std::string& file) {
+namespace {
+
+Tuning ReadTuning(const std::string& text, const std::string& file) {
     json root;
     try {
         root = json::parse(text);
     } catch (const json::parse_error& e) {
-        throw ConfigError(file, "", std::string("is not valid JSON: ") + e.what());
+        throw Failure::At(file, "", std::string("is not valid JSON: ") + e.what());
     }
     Reader r(root, file, "");
     r.OnlyKeys({"levels", "crossfade", "confetti", "runners", "canvasUnlockLevels", "countdownStart", "camera", "light"});
@@ -164,11 +161,11 @@ Tuning ParseTuning(const std::string& text, const std::string& file) {
     std::set<std::string> seen;
     for (size_t i = 0; i < levels.size(); ++i) {
         std::string field = "levels[" + std::to_string(i) + "]";
-        if (!levels[i].is_string()) throw ConfigError(file, field, "expected a level name");
+        if (!levels[i].is_string()) throw Failure::At(file, field, "expected a level name");
         std::string name = levels[i].get<std::string>();
         if (!IsSafeLevelName(name))
-            throw ConfigError(file, field, "level name \"" + name + "\" must be 1 to 64 letters, digits, '_' or '-'");
-        if (!seen.insert(name).second) throw ConfigError(file, field, "level \"" + name + "\" is listed twice");
+            throw Failure::At(file, field, "level name \"" + name + "\" must be 1 to 64 letters, digits, '_' or '-'");
+        if (!seen.insert(name).second) throw Failure::At(file, field, "level \"" + name + "\" is listed twice");
         t.levels.push_back(name);
     }
 
@@ -216,9 +213,15 @@ Tuning ParseTuning(const std::string& text, const std::string& file) {
     return t;
 }
 
-Tuning LoadTuning(const std::string& path) {
+}  // namespace
+
+platform::Result<Tuning> ParseTuning(const std::string& text, const std::string& file) {
+    return platform::Catching([&] { return ReadTuning(text, file); });
+}
+
+platform::Result<Tuning> LoadTuning(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ConfigError(path, "", "cannot be read");
+    if (!in) return Failure::At(path, "", "cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     return ParseTuning(text.str(), path);

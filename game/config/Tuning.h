@@ -1,27 +1,14 @@
 #pragma once
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "game/loop/MiniGameType.h"
+#include "game/core/MiniGameType.h"
+#include "platform/core/Result.h"
 #include "platform/math/Math.h"
 
 namespace game {
-
-// A malformed or missing value of a configuration file: names the file, the field path
-// ("runners.bots[1].miniGameValues.Swim") and the reason.
-class ConfigError : public std::runtime_error {
-public:
-    ConfigError(std::string file, std::string field, std::string reason);
-    const std::string& File() const { return _file; }
-    const std::string& Field() const { return _field; }
-    const std::string& Reason() const { return _reason; }
-
-private:
-    std::string _file, _field, _reason;
-};
 
 // One runner's values.
 struct RunnerTuning {
@@ -68,10 +55,11 @@ struct Tuning {
     platform::Color ambientLight;
 };
 
-// Reads and checks the file; a missing, mistyped, out-of-range or unknown field throws ConfigError.
-Tuning LoadTuning(const std::string& path);
+// Reads and checks the file; a missing, mistyped, out-of-range or unknown field fails, naming the
+// file, the field path ("runners.bots[1].miniGameValues.Swim") and the reason.
+platform::Result<Tuning> LoadTuning(const std::string& path);
 // The same check on text already read (`file` names it in errors).
-Tuning ParseTuning(const std::string& text, const std::string& file);
+platform::Result<Tuning> ParseTuning(const std::string& text, const std::string& file);
 
 // The default location under the assets folder.
 std::string DefaultTuningPath();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/loop/GamePhaseType.h"
+#include "game/core/GamePhaseType.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/scene/Component.h"

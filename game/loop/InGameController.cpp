@@ -19,6 +19,7 @@
 namespace Game::Scripts::Controllers {
 
 using Behaviours::LevelBehaviour;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using Models::PlayerData;
 using ZephyrNavigation::Nav;
 
@@ -64,8 +65,7 @@ void InGameController::Initialize(std::function<void()> callback) {
         platform::GameObject::DestroyImmediate(&root);
         return;
     }
-    _currentLevel = level;
-    level->_tutorials = _tutorials;
+    SetCurrentLevel(level);
     game::Trace::Write("LevelLoaded", {{"playerLevel", playerLevel}, {"index", index}, {"name", name}});
     platform::Ref<InGameController> self = this;
     level->Initialize([self, callback = std::move(callback)] {
@@ -78,6 +78,7 @@ void InGameController::Initialize(std::function<void()> callback) {
 void InGameController::SetCurrentLevel(Level* level) {
     _currentLevel = level;
     if (level) level->_tutorials = _tutorials;
+    RaceLevel::Publish(level);
 }
 
 void InGameController::Dispose() {
@@ -87,6 +88,11 @@ void InGameController::Dispose() {
     // Gone at once: the next level is instantiated in the same covered moment.
     platform::GameObject::DestroyImmediate(&level->gameObject());
     _currentLevel.Reset();
+    RaceLevel::Clear();
+}
+
+void InGameController::OnDestroyed() {
+    if (_currentLevel.Get()) RaceLevel::Clear();
 }
 
 void InGameController::StartGame() {

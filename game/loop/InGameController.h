@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/loop/ITutorialPlayer.h"
+#include "game/core/ITutorialPlayer.h"
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -30,7 +30,8 @@ public:
     const std::vector<std::string>& Levels() const { return _levelList; }
     Level* CurrentLevel() const { return _currentLevel.Get(); }
     // Plays on `level` without loading it: scenes that build a level of their own (tests, tools,
-    // benchmarks). The level gets this controller's tutorials.
+    // benchmarks). The level gets this controller's tutorials; the level played, loaded or given,
+    // is what RaceLevel::Current() reads.
     void SetCurrentLevel(Level* level);
 
     // The entry of the level list played at this player level: (level - 1) modulo the count,
@@ -50,6 +51,7 @@ public:
     // The hints; every level this controller plays gets them too.
     ::Game::Scripts::TutorialPlayerRef _tutorials;
 
+    void OnDestroyed() override;
     std::string TypeName() const override { return "InGameController"; }
 
 protected:

@@ -8,6 +8,7 @@ namespace Game::Scripts::Behaviours {
 
 void LevelBehaviour::Initialize(std::function<void()> onInitialized) {
     Started.Raise();
+    OnStarted();
     platform::RenderSettings::SetSkyGradient(_skybox.top, _skybox.bottom);
     if (onInitialized) onInitialized();
 }

@@ -34,6 +34,8 @@ protected:
     // Launches confetti on success, then raises Completed(isSuccess) after delayTime seconds of
     // real time.
     virtual void Complete(bool isSuccess, float delayTime);
+    // Runs right after Started is raised.
+    virtual void OnStarted() {}
 
 private:
     platform::Routine CompleteAfter(bool isSuccess, float delayTime);

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/loop/ITutorialPlayer.h"
+#include "game/core/ITutorialPlayer.h"
 #include "platform/scene/Component.h"
 
 namespace Game::Scripts {

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/loop/GamePhaseType.h"
-#include "game/loop/ITutorialPlayer.h"
+#include "game/characters/RaceLevel.h"
+#include "game/core/GamePhaseType.h"
+#include "game/core/ITutorialPlayer.h"
+#include "game/core/MiniGameType.h"
 #include "game/loop/LevelBehaviour.h"
-#include "game/loop/MiniGameType.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/ProcessState.h"
@@ -15,8 +16,6 @@
 #include "platform/tween/Tween.h"
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
-
-class CharacterBehaviour;
 
 // Where a level's references point, as transform paths relative to the level root; resolved
 // when the level is created.
@@ -28,17 +27,15 @@ struct LevelReferencePaths {
 };
 
 // A race level: places the runners, reads its mini-game sections and drives the phase clock
-// Painting -> PreparingToRun -> CountDown -> Running -> Finished.
-class VyxLevelBehaviour : public ::Game::Scripts::Behaviours::LevelBehaviour {
+// Painting -> PreparingToRun -> CountDown -> Running -> Finished. Its static events
+// OnGamePhaseChanged and SomeoneReachedFinish come with IRaceLevel.
+class VyxLevelBehaviour : public ::Game::Scripts::Behaviours::LevelBehaviour, public IRaceLevel {
 public:
-    static inline platform::StaticEvent<GamePhaseType> OnGamePhaseChanged;
-    static inline platform::StaticEvent<CharacterBehaviour*> SomeoneReachedFinish;
-
-    GamePhaseType GamePhase() const { return _gamePhase; }
+    GamePhaseType GamePhase() const override { return _gamePhase; }
     platform::Transform* PlayerSpawnPoint() const;
     std::vector<platform::Transform*> BotSpawnPoints() const;
-    platform::Transform* FinishTransform() const;
-    float LevelLength() const { return _levelLength; }
+    platform::Transform* FinishTransform() const override;
+    float LevelLength() const override { return _levelLength; }
 
     // Each mini-game once, in the order of its first section along the track.
     std::vector<MiniGameType> MiniGameTypes;
@@ -52,7 +49,7 @@ public:
     // finish. True when the phase advanced.
     bool CompleteGamePhase(GamePhaseType phase);
     // A runner entered the finish trigger; only the first one counts.
-    void OnSomeoneReachedFinish(CharacterBehaviour* characterBehaviour);
+    void OnSomeoneReachedFinish(CharacterBehaviour* characterBehaviour) override;
     void Complete(bool isSuccess, float delayTime) override;
 
     // Scene data.
@@ -75,6 +72,7 @@ private:
     void BeginSwerveSlowmo();
     void EndSwerveSlowmo();
     void RefuseCompletion(GamePhaseType phase, const char* reason);
+    void OnStarted() override { LevelStarted.Raise(); }
 
     GamePhaseType _gamePhase = GamePhaseType::Finished;
     platform::Ref<platform::GameObject> _playerSpawnPoint;

@@ -1,7 +1,7 @@
 #include "game/painting/CameraController.h"
 
 #include "game/characters/CharacterBehaviour.h"
-#include "game/loop/GamePhaseType.h"
+#include "game/core/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBrain.h"

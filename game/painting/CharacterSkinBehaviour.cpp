@@ -6,7 +6,7 @@
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/WheelBehaviour.h"
-#include "game/loop/GamePhaseType.h"
+#include "game/core/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/ListExtensions.h"
 #include "game/painting/PaintingController.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/characters/ICharacterSkin.h"
-#include "game/loop/MiniGameType.h"
+#include "game/core/MiniGameType.h"
 #include "game/painting/BodyPartType.h"
 #include "game/painting/SkinPartData.h"
 #include "kit/runtime/SerializableDictionary.h"

@@ -1,7 +1,7 @@
 #include "game/painting/PaintableElement.h"
 
+#include "game/core/GamePhaseType.h"
 #include "game/data/PlayerData.h"
-#include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
 #include "platform/paint/PaintableTexture.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/loop/GamePhaseType.h"
+#include "game/characters/RaceLevel.h"
+#include "game/core/GamePhaseType.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/loop/CurrentLevel.h"
 #include "game/painting/PaintableElement.h"
 #include "game/trace/Trace.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
@@ -116,7 +116,7 @@ void PaintedTextureBehaviour::StartReveal() {
         ++slot;
     }
     // The level that asked for the reveal is the one whose preparing phase ends.
-    platform::Ref<VyxLevelBehaviour> level = ::Game::Scripts::Controllers::CurrentLevel();
+    platform::Ref<VyxLevelBehaviour> level = RaceLevel::CurrentAs<VyxLevelBehaviour>();
     CoroutineController::DoAfterGivenTime(
         static_cast<float>(slot) * RevealInterval + CountdownDelayAfterLastReveal,
         [level] {

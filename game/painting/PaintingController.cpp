@@ -4,14 +4,14 @@
 #include <sstream>
 
 #include "game/characters/PlayerBehaviour.h"
+#include "game/characters/RaceLevel.h"
+#include "game/core/GamePhaseType.h"
+#include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameController.h"
-#include "game/loop/GamePhaseType.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
-#include "game/loop/CurrentLevel.h"
-#include "game/data/GameConfig.h"
 #include "game/painting/ListExtensions.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
@@ -33,6 +33,7 @@ using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::MiniGameType;
 using CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using Data::ImageData;
 using Data::SkinPartDataPtr;
@@ -206,23 +207,33 @@ int PaintingController::GetUnlockedPartCountByPlayer() const {
 // --- the match ----------------------------------------------------------------------------------
 
 PaintingController::MatchResult PaintingController::EvaluateMatch(const SkinPartDataPtr& data) const {
-    MatchResult result;
-    if (!data) return result;
+    return Judge(CountMatch(data));
+}
+
+std::optional<PaintingController::MatchResult> PaintingController::CountMatch(const SkinPartDataPtr& data) const {
+    if (!data) return std::nullopt;
     auto canvas = std::find_if(_paintableElements.begin(), _paintableElements.end(),
                                [&](const auto& e) { return e && e->GetBodyPartType() == data->PartType; });
-    if (canvas == _paintableElements.end()) return result;
+    if (canvas == _paintableElements.end()) return std::nullopt;
     // Counted on the live surface: nothing paints while the match runs, so a copy would only cost.
     platform::PaintableTexture* surface = (*canvas)->PaintableTexture();
     const platform::Texture2D* painted = surface ? surface->texture().get() : nullptr;
-    if (!painted) return result;
+    if (!painted) return std::nullopt;
     auto cached = _cachedImageDataDictionary.find(data.get());
     if (cached == _cachedImageDataDictionary.end()) {
         // A part the player's runner does not carry has no pixel set; it cannot be won.
         platform::Log::Error("PaintingController: no silhouette pixels cached for " + data->Name);
-        return result;
+        return std::nullopt;
     }
+    MatchResult result;
     result.total = static_cast<int>(cached->second.Pixels.size());
     result.count = cached->second.CountCovered(*painted);
+    return result;
+}
+
+PaintingController::MatchResult PaintingController::Judge(std::optional<MatchResult> counted) const {
+    if (!counted) return {};
+    MatchResult result = *counted;
     platform::Log::Info("painting matches by : " + std::to_string(result.count) + " / " + std::to_string(result.total) +
                         " - accept percent : " + FormatFloat(_acceptPaintingPercent));
     result.matched = _acceptPaintingPercent * static_cast<float>(result.total) <= static_cast<float>(result.count);
@@ -243,11 +254,14 @@ void PaintingController::MatchPaintings() {
             continue;
         }
         SkinPartDataPtr own = canvas->GetCurrentSkinPartData();
-        MatchResult best = EvaluateMatch(own);
+        const std::optional<MatchResult> ownCount = CountMatch(own);
+        MatchResult best = Judge(ownCount);
         SkinPartDataPtr result = best.matched ? own : nullptr;
         if (!result && skins) {
             for (const SkinPartDataPtr& candidate : skins->GetSkinDataByBodyPartType(part)) {
-                MatchResult r = EvaluateMatch(candidate);
+                // The own part comes round again among the candidates: nothing has been painted
+                // since its count, so the count stands (and is judged, and logged, again).
+                MatchResult r = Judge(candidate == own && ownCount ? ownCount : CountMatch(candidate));
                 if (r.matched) {
                     result = candidate;
                     best = r;
@@ -281,7 +295,7 @@ void PaintingController::StartPaintingPhase() {
     platform::PaintableTexture::ClearAllActive();
 
     std::vector<MiniGameType> levelTypes;
-    if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) levelTypes = level->MiniGameTypes;
+    if (VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>()) levelTypes = level->MiniGameTypes;
     std::vector<MiniGameType> pool = levelTypes;
     for (PaintableElement* canvas : PaintableElements()) {
         if (!canvas->IsUnlocked()) continue;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "game/core/ITutorialPlayer.h"
 #include "game/painting/BodyPartType.h"
 #include "game/painting/ImageData.h"
 #include "game/painting/SkinPartData.h"
-#include "game/loop/ITutorialPlayer.h"
 #include "kit/runtime/SingletonBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -110,6 +111,12 @@ protected:
     void OnAwake() override {}
 
 private:
+    // The count of a painting against a silhouette, not yet judged; none when there is nothing to
+    // count (no canvas, no surface, no pixel set).
+    std::optional<MatchResult> CountMatch(const Data::SkinPartDataPtr& data) const;
+    // Logs a count and decides whether it is a match.
+    MatchResult Judge(std::optional<MatchResult> counted) const;
+
     void SpendInk(float amount);
     bool WaitForGameReady();
     void OnGamePhaseChanged(CpiTemplate::Game::Scripts::Behaviours::GamePhaseType phase);

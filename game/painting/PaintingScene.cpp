@@ -1,7 +1,6 @@
 #include "game/painting/PaintingScene.h"
 
 #include "game/characters/PlayerBehaviour.h"
-#include "game/config/Tuning.h"
 #include "game/painting/CameraController.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
@@ -69,13 +68,14 @@ std::map<BodyPartType, int> DefaultCanvasUnlockLevels() {
             {BodyPartType::LeftLeg, 4}};
 }
 
-std::map<BodyPartType, int> CanvasUnlockLevelsFrom(const std::map<std::string, int>& byName, const std::string& file) {
+platform::Result<std::map<BodyPartType, int>> CanvasUnlockLevelsFrom(const std::map<std::string, int>& byName,
+                                                                     const std::string& file) {
+    using platform::Failure;
     std::map<BodyPartType, int> out = DefaultCanvasUnlockLevels();
     for (const auto& [name, level] : byName) {
         auto part = ParseBodyPartType(name);
-        if (!part || *part == BodyPartType::None)
-            throw ConfigError(file, "canvasUnlockLevels." + name, "is not a body part");
-        if (level < 1) throw ConfigError(file, "canvasUnlockLevels." + name, "must be 1 or more");
+        if (!part || *part == BodyPartType::None) return Failure::At(file, "canvasUnlockLevels." + name, "is not a body part");
+        if (level < 1) return Failure::At(file, "canvasUnlockLevels." + name, "must be 1 or more");
         out[*part] = level;
     }
     return out;

@@ -6,6 +6,7 @@
 #include "game/painting/BodyPartType.h"
 #include "game/painting/SkinPartData.h"
 #include "platform/core/Object.h"
+#include "platform/core/Result.h"
 #include "platform/math/Math.h"
 #include "platform/paint/Brush.h"
 
@@ -80,8 +81,8 @@ CpiTemplate::Game::Scripts::Behaviours::PaintableElement& BuildCanvas(
 // The authored unlock levels: Head and RightHand at level 1, LeftHand 2, RightLeg 3, LeftLeg 4.
 std::map<CpiTemplate::Game::Scripts::Behaviours::BodyPartType, int> DefaultCanvasUnlockLevels();
 // Unlock levels from the tuning file's "canvasUnlockLevels" (body part names); an unknown name
-// throws ConfigError naming `file`.
-std::map<CpiTemplate::Game::Scripts::Behaviours::BodyPartType, int> CanvasUnlockLevelsFrom(
+// or a level below 1 fails, naming `file`.
+platform::Result<std::map<CpiTemplate::Game::Scripts::Behaviours::BodyPartType, int>> CanvasUnlockLevelsFrom(
     const std::map<std::string, int>& byName, const std::string& file);
 
 // Where each canvas sits on the board, relative to its centre.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/painting/SkinPartData.h"
+#include "platform/core/Result.h"
 #include "platform/math/Color.h"
 
 namespace game {
@@ -27,9 +28,9 @@ struct SkinCatalogue {
 };
 
 // Reads assets/skins/catalogue.json and its silhouette PNGs (paths relative to the catalogue's
-// folder, never leaving it). A missing or malformed field or image throws game::ConfigError
-// naming the file and field. Every silhouette must be `silhouettePixels` square.
-SkinCatalogue LoadSkinCatalogue(const std::string& path, int silhouettePixels = 256);
+// folder, never leaving it). A missing or malformed field or image fails, naming the file and
+// field. Every silhouette must be `silhouettePixels` square.
+platform::Result<SkinCatalogue> LoadSkinCatalogue(const std::string& path, int silhouettePixels = 256);
 std::string DefaultSkinCataloguePath();
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/loop/MiniGameType.h"
+#include "game/core/MiniGameType.h"
 #include "game/painting/BodyPartType.h"
 #include "platform/texture/Texture2D.h"
 

@@ -28,10 +28,16 @@ void RegisterGameComponents() {
     keep("BrickBehaviour", [] { CpiTemplate::Game::Scripts::Behaviours::RegisterCharacterComponents(); });
 }
 
-Tuning LoadGameContent(const std::string& tuningPath) {
+platform::Result<Tuning> LoadGameContent(const std::string& tuningPath) {
     RegisterGameComponents();
-    Tuning tuning = LoadTuning(tuningPath);
-    Game::Scripts::ValidateLevels(tuning.levels);
+    auto tuning = LoadTuning(tuningPath);
+    if (!tuning.Ok()) return tuning;
+    try {
+        Game::Scripts::ValidateLevels(tuning->levels);
+    } catch (const platform::PrefabError& e) {
+        // The engine's prefab reader throws; at start-up a bad level is content like any other.
+        return platform::Failure{e.what()};
+    }
     return tuning;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/config/Tuning.h"
+#include "platform/core/Result.h"
 
 namespace game {
 
@@ -12,8 +13,8 @@ namespace game {
 void RegisterGameComponents();
 
 // What the program does before it shows anything: registers the component types, reads the
-// tuning file and checks every level it lists. Throws ConfigError or platform::PrefabError
-// (file, field, reason). Needs a current engine.
-Tuning LoadGameContent(const std::string& tuningPath);
+// tuning file and checks every level it lists. Fails with the file, the field and the reason.
+// Needs a current engine.
+platform::Result<Tuning> LoadGameContent(const std::string& tuningPath);
 
 }  // namespace game

@@ -135,7 +135,7 @@ GameSounds& BuildSounds(const MainScene& scene, platform::AudioDevice& device) {
     if (auto* gameOver = scene.screens.gameOverPanel.Get()) sources.coins = gameOver->_movingCoin;
     sources.settings = scene.settingsPopup;
     auto& sounds = GameObject::Create("Sounds").AddComponent<GameSounds>();
-    sounds.Bind(device, LoadSoundTable(DefaultSoundTablePath()), sources);
+    sounds.Bind(device, LoadSoundTable(DefaultSoundTablePath()).ValueOrFailure(), sources);
     return sounds;
 }
 
@@ -145,9 +145,8 @@ GameSounds& BuildSounds(const MainScene& scene, platform::AudioDevice& device) {
     return &GameObject::Create("Tutorials").AddComponent<::Game::Scripts::SilentTutorialPlayer>();
 }
 
-}  // namespace
-
-MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) {
+// Runs inside Catching: a content file that fails to load ends the build with its failure.
+MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
     MainScene scene;
     // Runners pass through the water surface (their ground ray still sees it), each other and
     // loose bricks.
@@ -214,7 +213,7 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     // Painting: skin parts on every runner, the board of canvases, the painting and camera
     // controllers.
     if (options.withPainting) {
-        SkinCatalogue catalogue = LoadSkinCatalogue(DefaultSkinCataloguePath());
+        SkinCatalogue catalogue = LoadSkinCatalogue(DefaultSkinCataloguePath()).ValueOrFailure();
         AttachSkinParts(player, catalogue, true, tuning.player.bodyColor);
         for (size_t i = 0; i < scene.bots.size() && i < tuning.bots.size(); ++i)
             AttachSkinParts(*scene.bots[i], catalogue, false, tuning.bots[i].bodyColor);
@@ -222,9 +221,9 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
         painting.mainCamera = &mainCamera;
         painting.player = player.GetComponent<PlayerBehaviour>();
         painting.catalogue = catalogue.Parts();
-        painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file);
+        painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file).ValueOrFailure();
         painting.runCameraOffset = tuning.cameraOffset;
-        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock")->texture;
+        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock").ValueOrFailure()->texture;
         scene.painting = BuildPaintingScene(painting);
         for (auto& bot : scene.bots)
             bot->GetComponent<CharacterSkinBehaviour>()->_paintingController = scene.painting.controller;
@@ -232,8 +231,8 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
 
     // The HUD and the game-over screen; the painting HUD connects itself to the painting controller.
     if (options.withScreens) {
-        auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
-        scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart);
+        auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath()).ValueOrFailure();
+        scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart).ValueOrFailure();
         scene.screens.inGamePanel->ShowRaceProgressOf(*player.GetComponent<PlayerBehaviour>());
         if (auto* reveal = player.GetComponent<PaintedTextureBehaviour>())
             if (auto* labels = scene.screens.revealLabels.Get()) labels->Watch(*reveal);
@@ -323,10 +322,17 @@ MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) 
     return scene;
 }
 
-MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio) {
+}  // namespace
+
+platform::Result<MainScene> BuildMainScene(const Tuning& tuning, const MainSceneOptions& options) {
+    return platform::Catching([&] { return Build(tuning, options); });
+}
+
+platform::Result<MainScene> BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio) {
     MainSceneOptions options;
     options.audio = audio;
-    MainScene scene = BuildMainScene(tuning, options);
+    auto scene = BuildMainScene(tuning, options);
+    if (!scene.Ok()) return scene;
     ZephyrNavigation::CommonUiController::Initialize(&ZephyrNavigation::ZepGmTrackingAuthorization());
     Game::Scripts::Helpers::CreateInputCatcher();
     if (autoplay) AddAutoplay();

@@ -4,11 +4,12 @@
 
 #include "game/audio/GameSounds.h"
 #include "game/config/Tuning.h"
-#include "game/loop/ITutorialPlayer.h"
+#include "game/core/ITutorialPlayer.h"
 #include "game/painting/PaintingScene.h"
 #include "game/screens/SaveFailureNotice.h"
 #include "game/screens/ScreenBuilder.h"
 #include "platform/core/Object.h"
+#include "platform/core/Result.h"
 #include "platform/scene/GameObject.h"
 
 namespace ZephyrNavigation {
@@ -70,11 +71,12 @@ struct MainScene {
 // saved, and last the game's controllers (activated once everything they reach exists, which
 // opens the loading panel and waits on the start-up gate); with an audio device, the game's
 // sounds bound to them. Call after LoadGameContent, with the preferences store open and, when
-// the backend controller is wanted, the backend settings applied.
-MainScene BuildMainScene(const Tuning& tuning, const MainSceneOptions& options = {});
+// the backend controller is wanted, the backend settings applied. The skins, screens, sounds and
+// sprites are read on the way; one that fails to load fails the build, naming the file.
+platform::Result<MainScene> BuildMainScene(const Tuning& tuning, const MainSceneOptions& options = {});
 
 // The game as the program starts it: the main scene, the common screens' handlers, the touch
 // input catcher and, with `autoplay`, the built-in player; its sounds on `audio` when given.
-MainScene BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio = nullptr);
+platform::Result<MainScene> BuildGame(const Tuning& tuning, bool autoplay, platform::AudioDevice* audio = nullptr);
 
 }  // namespace game

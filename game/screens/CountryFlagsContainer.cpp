@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
-#include "game/config/Tuning.h"
 #include "game/screens/ScreenAssets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -32,26 +30,27 @@ std::string CountryFlagsContainer::GetRandomCountryCode() const {
     return _flags.EntryAt(static_cast<size_t>(index)).first;
 }
 
-std::shared_ptr<CountryFlagsContainer> CountryFlagsContainer::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw game::ConfigError(path, "", "cannot be opened");
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw game::ConfigError(path, "", e.what());
-    }
+namespace {
+
+std::shared_ptr<CountryFlagsContainer> ReadFlags(const std::string& path) {
+    nlohmann::json root = ::Game::Scripts::UI::ScreenAssets::ReadJson(path).ValueOrFailure();
     if (!root.is_object() || !root.contains("default") || !root["default"].is_string())
-        throw game::ConfigError(path, "default", "expected the default flag's file");
+        throw platform::Failure::At(path, "default", "expected the default flag's file");
     if (!root.contains("flags") || !root["flags"].is_object() || root["flags"].empty())
-        throw game::ConfigError(path, "flags", "expected an object of country code to file");
+        throw platform::Failure::At(path, "flags", "expected an object of country code to file");
     auto container = std::make_shared<CountryFlagsContainer>();
-    container->_defaultFlag = ::Game::Scripts::UI::ScreenAssets::SpriteAt(root["default"].get<std::string>());
+    container->_defaultFlag = ::Game::Scripts::UI::ScreenAssets::SpriteAt(root["default"].get<std::string>()).ValueOrFailure();
     for (const auto& [code, file] : root["flags"].items()) {
-        if (!file.is_string()) throw game::ConfigError(path, "flags." + code, "expected a file name");
-        container->_flags[code] = ::Game::Scripts::UI::ScreenAssets::SpriteAt(file.get<std::string>());
+        if (!file.is_string()) throw platform::Failure::At(path, "flags." + code, "expected a file name");
+        container->_flags[code] = ::Game::Scripts::UI::ScreenAssets::SpriteAt(file.get<std::string>()).ValueOrFailure();
     }
     return container;
+}
+
+}  // namespace
+
+platform::Result<std::shared_ptr<CountryFlagsContainer>> CountryFlagsContainer::Load(const std::string& path) {
+    return platform::Catching([&] { return ReadFlags(path); });
 }
 
 }  // namespace CpiTemplate::ZephyrFakeLeaderboard

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/runtime/SerializableDictionary.h"
+#include "platform/core/Result.h"
 #include "platform/texture/Texture2D.h"
 
 namespace CpiTemplate::ZephyrFakeLeaderboard {
@@ -26,8 +27,8 @@ public:
     std::string GetRandomCountryCode() const;
 
     // Reads "<screens>/flags.json": {"default": png, "flags": {"fr": png, ...}}, the pngs relative
-    // to the screens folder. Throws game::ConfigError naming the file and field.
-    static std::shared_ptr<CountryFlagsContainer> Load(const std::string& path);
+    // to the screens folder. A malformed file or flag fails, naming the file and field.
+    static platform::Result<std::shared_ptr<CountryFlagsContainer>> Load(const std::string& path);
 };
 
 }  // namespace CpiTemplate::ZephyrFakeLeaderboard

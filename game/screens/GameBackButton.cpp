@@ -1,10 +1,10 @@
 #include "game/screens/GameBackButton.h"
 
+#include "game/characters/RaceLevel.h"
 #include "game/loop/GameContentTypes.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
 #include "game/screens/PaintingElement.h"
-#include "game/loop/CurrentLevel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/OverlayManager.h"
@@ -15,6 +15,8 @@ namespace Game::Scripts::UI {
 
 using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
+using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using ZephyrNavigation::Nav;
 
 bool GameBackButton::HandleBackButton() {
@@ -23,7 +25,7 @@ bool GameBackButton::HandleBackButton() {
     if (auto* overlays = Nav::Overlay(); overlays && overlays->ActiveView()) return false;
     auto* panels = Nav::Panel();
     if (!panels || !panels->CompareActiveContentType(GameContentTypes::InGamePanel)) return false;
-    auto* level = Controllers::CurrentLevel();
+    auto* level = RaceLevel::CurrentAs<VyxLevelBehaviour>();
     auto* painting = _paintingController.Get();
     auto* element = _paintingElement.Get();
     if (!level || level->GamePhase() != GamePhaseType::Painting || !painting || !element) return false;

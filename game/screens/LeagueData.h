@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace CpiTemplate::ZephyrFakeLeaderboard {
 
 // One league of the fake leaderboard.
@@ -18,7 +20,7 @@ struct LeagueData {
 enum class LeagueIndicatorState { Locked = 0, Current = 1, Passed = 2 };
 
 // Reads "<assets>/screens/leagues.json"-style files: {"leagues": [{"name", "playerCount",
-// "minProgress", "maxProgress"}, ...]}. Throws game::ConfigError naming the file and field.
-std::vector<LeagueData> LoadLeagues(const std::string& path);
+// "minProgress", "maxProgress"}, ...]}. A malformed file fails, naming the file and field.
+platform::Result<std::vector<LeagueData>> LoadLeagues(const std::string& path);
 
 }  // namespace CpiTemplate::ZephyrFakeLeaderboard

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/characters/RaceLevel.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
-#include "game/loop/CurrentLevel.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Game::Scripts::UI {
@@ -15,6 +15,7 @@ namespace Game::Scripts::UI {
 using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::MiniGameType;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 
 void LevelInfoMapElement::OnCreate() {
@@ -41,7 +42,7 @@ void LevelInfoMapElement::ToggleMiniGameIcon(MiniGameType type, bool on) {
 }
 
 void LevelInfoMapElement::UpdateIcons() {
-    VyxLevelBehaviour* level = Controllers::CurrentLevel();
+    VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>();
     for (const auto& [type, icon] : _miniGameElementDictionary) {
         bool used = level && std::find(level->MiniGameTypes.begin(), level->MiniGameTypes.end(), type) != level->MiniGameTypes.end();
         ToggleMiniGameIcon(type, used);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/loop/MiniGameType.h"
+#include "game/core/MiniGameType.h"
 #include "kit/runtime/SerializableDictionary.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"

@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "game/characters/RaceLevel.h"
+#include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/VyxLevelBehaviour.h"
-#include "game/data/GameConfig.h"
 #include "game/painting/PaintingController.h"
 #include "game/screens/LevelInfoMapElement.h"
 #include "game/screens/ProgressBarElement.h"
-#include "game/loop/CurrentLevel.h"
 #include "game/screens/SettingsPopup.h"
 #include "kit/stats/PlayerStats.h"
 #include "platform/scene/Engine.h"
@@ -19,6 +19,7 @@ namespace Game::Scripts::UI {
 
 using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using Controllers::PaintingController;
 using Models::PlayerData;
@@ -68,7 +69,8 @@ void PaintingElement::OnDestroyed() {
 }
 
 void PaintingElement::OnRunButtonClicked() {
-    if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) level->CompleteGamePhase(GamePhaseType::Painting);
+    if (VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>())
+        level->CompleteGamePhase(GamePhaseType::Painting);
 }
 
 void PaintingElement::UpdateValues() {

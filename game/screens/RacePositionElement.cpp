@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "game/characters/CharacterBehaviour.h"
+#include "game/characters/RaceLevel.h"
 #include "game/loop/VyxLevelBehaviour.h"
-#include "game/loop/CurrentLevel.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 
 namespace Game::Scripts::UI {
+
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
+using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 
 std::string RacePositionElement::Ordinal(int place) {
     const int lastTwo = place % 100;
@@ -61,7 +64,7 @@ void RacePositionElement::OnFrame() {
 void RacePositionElement::GatherRunners() {
     _player.Reset();
     _rivals.clear();
-    _level = ::Game::Scripts::Controllers::CurrentLevel();
+    _level = RaceLevel::CurrentAs<VyxLevelBehaviour>();
     platform::Engine* engine = platform::Engine::Current();
     if (!engine) return;
     std::vector<Runner*> rivals;

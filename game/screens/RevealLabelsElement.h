@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/loop/MiniGameType.h"
+#include "game/core/MiniGameType.h"
 #include "game/painting/BodyPartType.h"
 #include "game/painting/SkinPartData.h"
 #include "platform/core/Event.h"

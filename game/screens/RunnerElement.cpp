@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "game/characters/RaceLevel.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/screens/ProgressBarElement.h"
-#include "game/loop/CurrentLevel.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiTweens.h"
 
 namespace Game::Scripts::UI {
 
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 
 void RunnerElement::OnCreate() {
@@ -80,7 +81,8 @@ void RunnerElement::Tick() {
     if (v == 1) {
         if (text) text->SetText("GO!");
         CountdownShown.Raise(0);
-        if (VyxLevelBehaviour* level = Controllers::CurrentLevel()) level->CompleteGamePhase(GamePhaseType::CountDown);
+        if (VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>())
+            level->CompleteGamePhase(GamePhaseType::CountDown);
     } else if (_countdownCurrentValue <= 0) {
         if (text) text->gameObject().SetActive(false);
     } else if (text) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/MiniGameType.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/loop/MiniGameType.h"
 #include "game/screens/CountryFlagsContainer.h"
 #include "game/screens/CurrencyElement.h"
 #include "game/screens/GameOverPanel.h"
@@ -53,7 +53,8 @@ constexpr Vector2 Centre{0.5f, 0.5f};
 constexpr Vector2 Top{0.5f, 1.0f};
 constexpr Vector2 Bottom{0.5f, 0.0f};
 
-std::shared_ptr<platform::Sprite> S(const std::string& name) { return ScreenAssets::Sprite(name); }
+// Builds below run inside Catching: a sprite that cannot be read ends the build with its failure.
+std::shared_ptr<platform::Sprite> S(const std::string& name) { return ScreenAssets::Sprite(name).ValueOrFailure(); }
 
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
@@ -304,7 +305,7 @@ LeaderboardTableElement& BuildLeaderboard(platform::Transform& parent, const Scr
     root.transform().SetLocalScale({2, 2, 2});
     Img(Ui("Card", root.transform(), Centre, {0, 0}, {440, 400}), S("card"), p.panel);
     auto& table = root.AddComponent<LeaderboardTableElement>();
-    table._leagueData = LoadLeagues(ScreenAssets::Root() + "/leagues.json");
+    table._leagueData = LoadLeagues(ScreenAssets::Root() + "/leagues.json").ValueOrFailure();
     table._leagueIndicatorText = &Txt("LeagueName", root.transform(), "LEAGUE", 26, p.accent, {0, 168}, {420, 36});
 
     const float badgeSpacing = 420.0f / static_cast<float>(table._leagueData.size() + 1);
@@ -324,7 +325,7 @@ LeaderboardTableElement& BuildLeaderboard(platform::Transform& parent, const Scr
     window.AddComponent<platform::RectMask>();
     auto& frame = window.AddComponent<LeaderboardCompetitorsFrame>();
     auto& database = window.AddComponent<LeaderboardDatabase>();
-    database._countryFlagsContainer = CountryFlagsContainer::Load(ScreenAssets::Root() + "/flags.json");
+    database._countryFlagsContainer = CountryFlagsContainer::Load(ScreenAssets::Root() + "/flags.json").ValueOrFailure();
     frame._database = &database;
     for (int j = 0; j < 5; ++j) {
         float y = LeaderboardCompetitorsFrame::OneUnitMovementAmount * static_cast<float>(2 - j);
@@ -498,10 +499,8 @@ Game::Scripts::Tutorials::TutorialController& BuildTutorials(const ScreensPalett
     return controller;
 }
 
-}  // namespace
-
-Screens BuildScreens(platform::Transform& panelCanvas, ZephyrNavigation::PanelManager& panels, const ScreensTuning& tuning,
-                     int countdownStart) {
+Screens Build(platform::Transform& panelCanvas, ZephyrNavigation::PanelManager& panels, const ScreensTuning& tuning,
+              int countdownStart) {
     Screens out;
     HudParts hud = BuildInGamePanel(panelCanvas, tuning, countdownStart);
     out.inGamePanel = hud.panel;
@@ -521,6 +520,13 @@ Screens BuildScreens(platform::Transform& panelCanvas, ZephyrNavigation::PanelMa
     panels.Definitions()[Game::Scripts::GameContentTypes::GameOverPanel] = Ref<ZephyrNavigation::ContentBase>(&gameOver);
     out.tutorialController = &BuildTutorials(tuning.palette, out);
     return out;
+}
+
+}  // namespace
+
+platform::Result<Screens> BuildScreens(platform::Transform& panelCanvas, ZephyrNavigation::PanelManager& panels,
+                                       const ScreensTuning& tuning, int countdownStart) {
+    return platform::Catching([&] { return Build(panelCanvas, panels, tuning, countdownStart); });
 }
 
 }  // namespace game

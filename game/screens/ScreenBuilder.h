@@ -2,6 +2,7 @@
 
 #include "game/screens/ScreensTuning.h"
 #include "platform/core/Object.h"
+#include "platform/core/Result.h"
 #include "platform/scene/GameObject.h"
 
 namespace ZephyrNavigation {
@@ -46,8 +47,8 @@ struct Screens {
 // controller, which takes over the game's tutorial hooks. Both panels end inactive; their
 // elements are created (and subscribed) here. `countdownStart` comes from the game's tuning.
 // Reads the leagues, flags and sprites under "<assets>/screens/"; a missing or malformed file
-// throws game::ConfigError.
-Screens BuildScreens(platform::Transform& panelCanvas, ZephyrNavigation::PanelManager& panels,
-                     const Game::Scripts::UI::ScreensTuning& tuning, int countdownStart);
+// fails the build, naming the file (the objects made so far stay; the program stops then).
+platform::Result<Screens> BuildScreens(platform::Transform& panelCanvas, ZephyrNavigation::PanelManager& panels,
+                                       const Game::Scripts::UI::ScreensTuning& tuning, int countdownStart);
 
 }  // namespace game

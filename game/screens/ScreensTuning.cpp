@@ -2,9 +2,8 @@
 
 #include "platform/scene/GameObject.h"
 
-#include <fstream>
+#include "game/screens/ScreenAssets.h"
 
-#include "game/config/Tuning.h"
 #include "platform/scene/Prefab.h"
 
 namespace Game::Scripts::UI {
@@ -12,10 +11,10 @@ namespace Game::Scripts::UI {
 namespace {
 
 platform::Color ParseColor(const nlohmann::json& value, const std::string& file, const std::string& field) {
-    if (!value.is_string()) throw game::ConfigError(file, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    if (!value.is_string()) throw platform::Failure::At(file, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
     std::string hex = value.get<std::string>();
     if ((hex.size() != 7 && hex.size() != 9) || hex[0] != '#')
-        throw game::ConfigError(file, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", not \"" + hex + "\"");
+        throw platform::Failure::At(file, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", not \"" + hex + "\"");
     auto byte = [&](size_t at) {
         size_t used = 0;
         int v = 0;
@@ -24,37 +23,35 @@ platform::Color ParseColor(const nlohmann::json& value, const std::string& file,
         } catch (const std::exception&) {
             used = 0;
         }
-        if (used != 2) throw game::ConfigError(file, field, "not a hex colour: \"" + hex + "\"");
+        if (used != 2) throw platform::Failure::At(file, field, "not a hex colour: \"" + hex + "\"");
         return static_cast<float>(v) / 255.0f;
     };
     return {byte(1), byte(3), byte(5), hex.size() == 9 ? byte(7) : 1.0f};
 }
 
-}  // namespace
-
-ScreensTuning ParseScreensTuning(const nlohmann::json& screens, const std::string& file) {
+ScreensTuning ReadScreensTuning(const nlohmann::json& screens, const std::string& file) {
     ScreensTuning t;
-    if (!screens.is_object()) throw game::ConfigError(file, "screens", "expected an object");
+    if (!screens.is_object()) throw platform::Failure::At(file, "screens", "expected an object");
     for (const auto& [key, value] : screens.items()) {
         if (key == "adsAvailable" || key == "leaderboardActive") {
-            if (!value.is_boolean()) throw game::ConfigError(file, "screens." + key, "expected true or false");
+            if (!value.is_boolean()) throw platform::Failure::At(file, "screens." + key, "expected true or false");
             (key == "adsAvailable" ? t.adsAvailable : t.leaderboardActive) = value.get<bool>();
         } else if (key == "countdownStart" || key == "coinCount") {
-            if (!value.is_number_integer()) throw game::ConfigError(file, "screens." + key, "expected an integer");
+            if (!value.is_number_integer()) throw platform::Failure::At(file, "screens." + key, "expected an integer");
             int v = value.get<int>();
-            if (key == "countdownStart" && (v < 1 || v > 10)) throw game::ConfigError(file, "screens." + key, "must be 1..10");
-            if (key == "coinCount" && (v < 1 || v > 40)) throw game::ConfigError(file, "screens." + key, "must be 1..40");
+            if (key == "countdownStart" && (v < 1 || v > 10)) throw platform::Failure::At(file, "screens." + key, "must be 1..10");
+            if (key == "coinCount" && (v < 1 || v > 40)) throw platform::Failure::At(file, "screens." + key, "must be 1..40");
             (key == "countdownStart" ? t.countdownStart : t.coinCount) = v;
         } else if (key == "multipliers") {
-            if (!value.is_array() || value.empty()) throw game::ConfigError(file, "screens.multipliers", "expected a non-empty array");
+            if (!value.is_array() || value.empty()) throw platform::Failure::At(file, "screens.multipliers", "expected a non-empty array");
             t.multipliers.clear();
             for (size_t i = 0; i < value.size(); ++i) {
                 if (!value[i].is_number_integer() || value[i].get<int>() < 1)
-                    throw game::ConfigError(file, "screens.multipliers[" + std::to_string(i) + "]", "expected a whole number >= 1");
+                    throw platform::Failure::At(file, "screens.multipliers[" + std::to_string(i) + "]", "expected a whole number >= 1");
                 t.multipliers.push_back(value[i].get<int>());
             }
         } else if (key == "palette") {
-            if (!value.is_object()) throw game::ConfigError(file, "screens.palette", "expected an object");
+            if (!value.is_object()) throw platform::Failure::At(file, "screens.palette", "expected an object");
             for (const auto& [name, colour] : value.items()) {
                 const std::string field = "screens.palette." + name;
                 platform::Color c = ParseColor(colour, file, field);
@@ -67,24 +64,25 @@ ScreensTuning ParseScreensTuning(const nlohmann::json& screens, const std::strin
                 else if (name == "text") p.text = c;
                 else if (name == "textDark") p.textDark = c;
                 else if (name == "dim") p.dim = c;
-                else throw game::ConfigError(file, field, "unknown colour");
+                else throw platform::Failure::At(file, field, "unknown colour");
             }
         } else {
-            throw game::ConfigError(file, "screens." + key, "unknown field");
+            throw platform::Failure::At(file, "screens." + key, "unknown field");
         }
     }
     return t;
 }
 
-ScreensTuning LoadScreensTuning(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw game::ConfigError(path, "", "cannot be opened");
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw game::ConfigError(path, "", e.what());
-    }
+}  // namespace
+
+platform::Result<ScreensTuning> ParseScreensTuning(const nlohmann::json& screens, const std::string& file) {
+    return platform::Catching([&] { return ReadScreensTuning(screens, file); });
+}
+
+platform::Result<ScreensTuning> LoadScreensTuning(const std::string& path) {
+    auto read = ScreenAssets::ReadJson(path);
+    if (!read.Ok()) return platform::FailureOf(read);
+    const nlohmann::json& root = *read;
     if (root.is_object() && root.contains("screens")) return ParseScreensTuning(root["screens"], path);
     return ParseScreensTuning(root, path);
 }

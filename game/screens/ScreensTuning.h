@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Result.h"
 #include "platform/math/Color.h"
 
 namespace Game::Scripts::UI {
@@ -34,11 +35,11 @@ struct ScreensTuning {
     ScreensPalette palette;
 };
 
-// Reads the screens object; every field is optional, a mistyped or out-of-range one throws
-// game::ConfigError naming `file` and the field.
-ScreensTuning ParseScreensTuning(const nlohmann::json& screens, const std::string& file);
+// Reads the screens object; every field is optional, a mistyped or out-of-range one fails,
+// naming `file` and the field.
+platform::Result<ScreensTuning> ParseScreensTuning(const nlohmann::json& screens, const std::string& file);
 // Reads a file: its "screens" object when it has one, else the whole file.
-ScreensTuning LoadScreensTuning(const std::string& path);
+platform::Result<ScreensTuning> LoadScreensTuning(const std::string& path);
 // "<assets>/config/screens.json".
 std::string DefaultScreensTuningPath();
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/loop/ITutorialPlayer.h"
+#include "game/core/ITutorialPlayer.h"
 #include "game/screens/TutorialBase.h"
 #include "kit/runtime/SerializableDictionary.h"
 #include "kit/runtime/SingletonBehaviour.h"

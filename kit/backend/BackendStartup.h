@@ -9,8 +9,8 @@
 namespace ZephyrGM {
 
 // What the program does at start-up to bring the backend client up, in this order:
-//   auto loaded = ZephyrGM::LoadSettings(options.configFile);   // error text when !ok()
-//   ZephyrGM::ApplySettings(*loaded.settings);
+//   auto loaded = ZephyrGM::LoadSettings(options.configFile);   // error text when !Ok()
+//   ZephyrGM::ApplySettings(*loaded);
 //   ZephyrGM::SetOffline(options.offline);
 //   ZephyrGM::InstallStatusLog();                                // optional plain log lines
 //   ZephyrGM::CreateBackendController();                         // in the start-up scene

@@ -62,11 +62,7 @@ bool IsLoopbackTracker(const std::string& url) {
 
 GmSettingsResult ParseSettings(const std::string& jsonText, const std::string& baseDir, const std::string& origin) {
     GmSettings settings;
-    auto fail = [&](const std::string& what) {
-        GmSettingsResult result;
-        result.error = origin + ": " + what;
-        return result;
-    };
+    auto fail = [&](const std::string& what) { return platform::Failure{origin + ": " + what}; };
 
     nlohmann::json root;
     try {
@@ -160,19 +156,13 @@ GmSettingsResult ParseSettings(const std::string& jsonText, const std::string& b
                     " (the built-in development key serves only a tracker on this machine); set it in the file or in " +
                     GmSettings::SecretKeyEnvironmentVariable);
     }
-    GmSettingsResult result;
-    result.settings = std::move(settings);
-    return result;
+    return settings;
 }
 
 GmSettingsResult LoadSettings(const std::string& path) {
     if (path.empty()) return ParseSettings("{}", "", "built-in settings");
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        GmSettingsResult result;
-        result.error = path + ": cannot be read";
-        return result;
-    }
+    if (!in) return platform::Failure{path + ": cannot be read"};
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string baseDir = std::filesystem::path(path).parent_path().string();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/backend/GameSettings.h"
+#include "platform/core/Result.h"
 
 namespace ZephyrGM {
 
@@ -42,11 +43,8 @@ struct GmSettings {
     std::string SecretKeySource = "default";
 };
 
-struct GmSettingsResult {
-    std::optional<GmSettings> settings;
-    std::string error;  // names the file and the key; empty on success
-    bool ok() const { return settings.has_value(); }
-};
+// The settings, or a failure naming the file and the key.
+using GmSettingsResult = platform::Result<GmSettings>;
 
 // Reads a settings file (empty path: the defaults alone) and applies the environment. Keys
 // of the rest of the program are left alone; a backend key of the wrong type or an invalid

@@ -8,7 +8,7 @@
 #include "platform/core/Event.h"
 #include "platform/input/InputEvents.h"
 #include "platform/math/Rect.h"
-#include "platform/render/UiDrawList.h"
+#include "platform/uidraw/UiDrawList.h"
 
 struct ImGuiContext;
 

@@ -7,8 +7,8 @@
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/texture/Texture2D.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace platform {
 

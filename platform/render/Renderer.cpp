@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 
+#include <chrono>
 #include <exception>
 
 #include "platform/core/Log.h"
@@ -63,11 +64,13 @@ void Renderer::RenderFrame() {
     BuildFrameDrawList(camera, Screen::width(), Screen::height(), _frame);
     if (_uiLayout) _uiLayout();
     _frame.ui = _uiProvider ? _uiProvider() : _uiList;
+    const auto submitStart = std::chrono::steady_clock::now();
     _device->Draw(_frame, Screen::renderWidth(), Screen::renderHeight());
     if (presentEachFrame && _window) {
         _device->Present(_window->DrawableWidth(), _window->DrawableHeight());
         _window->Swap();
     }
+    _submitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - submitStart).count();
 }
 
 size_t Renderer::GpuTextureCount() const { return _device ? _device->TextureCount() : 0; }

@@ -7,7 +7,7 @@
 
 #include "platform/render/FrameDrawList.h"
 #include "platform/render/RenderMode.h"
-#include "platform/render/UiDrawList.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace platform {
 
@@ -49,6 +49,8 @@ public:
     // One frame: update the camera, build the list, and draw it in GL modes.
     void RenderFrame();
     const FrameDrawList& LastFrame() const { return _frame; }
+    // Main-thread seconds spent so far handing frames to GL: drawing the list, showing and swapping.
+    double SubmitSeconds() const { return _submitSeconds; }
     uint64_t FramesRendered() const { return _framesRendered; }
 
     // The last drawn frame, row 0 at the bottom; none when headless or before the first frame.
@@ -78,6 +80,7 @@ private:
     std::function<void()> _uiLayout;
     FrameDrawList _frame;
     uint64_t _framesRendered = 0;
+    double _submitSeconds = 0;
     Engine* _engine = nullptr;
     uint64_t _hook = 0;
 };

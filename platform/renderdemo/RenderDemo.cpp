@@ -15,19 +15,19 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshots.h"
 #include "platform/render/TextLabel3D.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/render/VirtualCamera.h"
 #include "platform/render/Window.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
-#include "platform/screen/Screen.h"
 #include "platform/scene/Layers.h"
+#include "platform/screen/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace platform {
 

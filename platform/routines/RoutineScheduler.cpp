@@ -37,20 +37,23 @@ RoutineScheduler::~RoutineScheduler() {
     }
 }
 
-RoutineHandle RoutineScheduler::Start(Routine routine, const void* host, std::weak_ptr<const void> hostToken) {
+RoutineHandle RoutineScheduler::Start(Routine routine, const void* host, std::weak_ptr<const void> hostToken,
+                                      bool hostStopsRoutines) {
     if (!routine.Valid()) return {};
     RoutineIdentity identity = routine.Identity();
-    auto state = Launch(routine.Release(), identity, host, std::move(hostToken));
+    auto state = Launch(routine.Release(), identity, host, std::move(hostToken), hostStopsRoutines);
     return RoutineHandle(state);
 }
 
 std::shared_ptr<RoutineState> RoutineScheduler::Launch(Routine::Handle handle, const RoutineIdentity& identity,
-                                                       const void* host, std::weak_ptr<const void> token) {
+                                                       const void* host, std::weak_ptr<const void> token,
+                                                       bool hostStopsRoutines) {
     auto state = std::make_shared<RoutineState>();
     state->handle = handle;
     state->identity = identity;
     state->host = host;
     state->hostToken = std::move(token);
+    state->hostStopsRoutines = hostStopsRoutines;
     state->sequence = _nextSequence++;
     _states.push_back(state);
     Step(*state);
@@ -86,6 +89,7 @@ void RoutineScheduler::Step(RoutineState& s) {
 
     state->setPass = _pass;
     state->setFrame = Time::Mutable().frameCount;
+    if (WaitsForNextFrameAgain(*state)) return;
     state->condition = nullptr;
     state->custom.reset();
     auto wait = std::exchange(promise.wait, std::monostate{});
@@ -122,7 +126,7 @@ void RoutineScheduler::Step(RoutineState& s) {
                     return;
                 }
                 RoutineIdentity id = nested.Identity();
-                state->child = Launch(nested.Release(), id, state->host, state->hostToken);
+                state->child = Launch(nested.Release(), id, state->host, state->hostToken, state->hostStopsRoutines);
                 state->child->parent = state->weak_from_this();
             }
         },
@@ -136,6 +140,16 @@ void RoutineScheduler::Step(RoutineState& s) {
         return;
     }
     List(*state);
+}
+
+bool RoutineScheduler::WaitsForNextFrameAgain(RoutineState& state) {
+    // The commonest yield by far: a routine that waited for a frame asks for another. It holds no
+    // condition, custom wait or child and stays listed where it is, so there is nothing to undo.
+    auto& wait = state.handle.promise().wait;
+    const bool nextFrame = std::holds_alternative<NextFrame>(wait) || std::holds_alternative<std::monostate>(wait);
+    if (!nextFrame || state.kind != WaitKind::NextFrame || state.condition || state.custom) return false;
+    wait.emplace<std::monostate>();
+    return true;
 }
 
 void RoutineScheduler::List(RoutineState& state) {
@@ -210,6 +224,21 @@ void RoutineScheduler::StopAll() {
     _arrivals.clear();
 }
 
+void RoutineScheduler::Prefetch(const std::vector<Listed>& list, size_t i, size_t count) {
+    // A pass reads up to four places per routine that lie apart on the heap: its state, the
+    // host's token, the coroutine frame and the host. Asking for the state two steps before the rest lets the
+    // rest be found through it without waiting.
+    constexpr size_t kStateAhead = 16, kFrameAhead = 8;
+    if (i + kStateAhead < count) __builtin_prefetch(list[i + kStateAhead].state.get());
+    if (i + kFrameAhead >= count) return;
+    const RoutineState& s = *list[i + kFrameAhead].state;
+    __builtin_prefetch(s.handle.address());
+    // The body mostly works on its host, which lies elsewhere again.
+    __builtin_prefetch(s.host);
+    // A weak_ptr is a pointer and its control block; the hint is never dereferenced.
+    if (!s.hostStopsRoutines) __builtin_prefetch(reinterpret_cast<const void* const*>(&s.hostToken)[1]);
+}
+
 template <typename Ready>
 void RoutineScheduler::ResumeWhere(RoutinePass which, Ready ready) {
     TakeArrivals();
@@ -221,6 +250,7 @@ void RoutineScheduler::ResumeWhere(RoutinePass which, Ready ready) {
     const size_t count = list.size();
     bool moved = false;
     for (size_t i = 0; i < count; ++i) {
+        Prefetch(list, i, count);
         const Listed& entry = list[i];
         RoutineState& s = *entry.state;
         if (!entry.Current(which)) {
@@ -228,7 +258,7 @@ void RoutineScheduler::ResumeWhere(RoutinePass which, Ready ready) {
             continue;
         }
         if (s.setPass >= pass) continue;
-        if (s.host && s.hostToken.expired()) {
+        if (s.host && !s.hostStopsRoutines && s.hostToken.expired()) {
             StopState(s);
             continue;
         }

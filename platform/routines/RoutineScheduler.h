@@ -14,28 +14,28 @@ enum class WaitKind { None, NextFrame, EndOfFrame, PhysicsStep, Seconds, Seconds
 // routine) are listed in none.
 enum class RoutinePass : int8_t { None = -1, PhysicsStep = 0, Frame = 1, EndOfFrame = 2 };
 
+// What a pass reads of every routine comes first, so that it shares as few cache lines as it can.
 struct RoutineState : std::enable_shared_from_this<RoutineState> {
     Routine::Handle handle;
-    RoutineIdentity identity;
     std::weak_ptr<const void> hostToken;
     const void* host = nullptr;
     RoutineStatus status = RoutineStatus::Running;
     bool resuming = false;
-
+    bool hostStopsRoutines = false;
     WaitKind kind = WaitKind::None;
-    uint64_t setPass = 0;
-    uint64_t setFrame = 0;
-    double until = 0;
-    std::function<bool()> condition;
-    std::shared_ptr<CustomWait> custom;
-    std::shared_ptr<RoutineState> child;
-    std::weak_ptr<RoutineState> parent;
-
-    std::vector<std::function<void(bool)>> onEnded;
-
-    uint64_t sequence = 0;  // launch order, which every pass keeps
     RoutinePass listedIn = RoutinePass::None;
     uint32_t listing = 0;  // bumped on every move between passes; older entries are stale
+    uint64_t setPass = 0;
+    uint64_t setFrame = 0;
+    uint64_t sequence = 0;  // launch order, which every pass keeps
+    double until = 0;
+    std::shared_ptr<CustomWait> custom;
+    std::function<bool()> condition;
+
+    std::shared_ptr<RoutineState> child;
+    std::weak_ptr<RoutineState> parent;
+    std::vector<std::function<void(bool)>> onEnded;
+    RoutineIdentity identity;
 };
 }  // namespace detail
 
@@ -48,8 +48,10 @@ public:
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
 
-    // Runs the first step at once. The routine stops when the host token expires.
-    RoutineHandle Start(Routine routine, const void* host, std::weak_ptr<const void> hostToken);
+    // Runs the first step at once. The routine stops when the host token expires; a host that
+    // calls StopAllFor before it goes (`hostStopsRoutines`) spares every pass a look at its token.
+    RoutineHandle Start(Routine routine, const void* host, std::weak_ptr<const void> hostToken,
+                        bool hostStopsRoutines = false);
     void Stop(const RoutineHandle& handle);
     void StopAllFor(const void* host);
     void StopAll();
@@ -71,16 +73,21 @@ private:
     };
 
     std::shared_ptr<detail::RoutineState> Launch(Routine::Handle handle, const RoutineIdentity& identity,
-                                                 const void* host, std::weak_ptr<const void> token);
+                                                 const void* host, std::weak_ptr<const void> token,
+                                                 bool hostStopsRoutines);
     void Step(detail::RoutineState& state);
     void Finish(detail::RoutineState& state, RoutineStatus status);
     void StopState(detail::RoutineState& state);
     // Files the routine under the pass its wait needs (taken in at the start of the next pass).
     void List(detail::RoutineState& state);
+    // Keeps a routine that yields another frame wait as it is; false when it needs the full set-up.
+    static bool WaitsForNextFrameAgain(detail::RoutineState& state);
     void TakeArrivals();
     template <typename Ready>
     void ResumeWhere(detail::RoutinePass pass, Ready ready);
     void Compact();
+    // Warms the cache for the routines a few places after `i` in a pass's list.
+    static void Prefetch(const std::vector<Listed>& list, size_t i, size_t count);
 
     std::vector<std::shared_ptr<detail::RoutineState>> _states;  // every routine, in launch order
     std::vector<Listed> _listed[3];  // per pass, in launch order

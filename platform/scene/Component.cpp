@@ -13,7 +13,7 @@ namespace platform {
 
 Component::~Component() {
     ExpireHandles();
-    if (_registryIndex >= 0 && Engine::Current()) Engine::Current()->Unregister(this);
+    if (_listIndex[0] >= 0 && Engine::Current()) Engine::Current()->Unregister(this);
 }
 
 Transform& Component::transform() const { return _gameObject->transform(); }
@@ -38,7 +38,8 @@ bool Component::IsActiveAndEnabled() const {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!_gameObject || !_gameObject->ActiveInHierarchy() || _destroyRequested) return {};
-    return Engine::Get().Routines().Start(std::move(routine), this, LifeToken());
+    // Active in hierarchy, so registered: leaving the engine stops this component's routines.
+    return Engine::Get().Routines().Start(std::move(routine), this, LifeToken(), true);
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) { Engine::Get().Routines().Stop(handle); }

@@ -12,6 +12,13 @@ class GameObject;
 class Transform;
 class Collider;
 
+namespace detail {
+// The engine's lists of components, each in creation order: every component, and those whose
+// class has an OnFrame or OnPhysicsStep of its own (the others need no call).
+enum class ComponentList : uint8_t { All, Frame, PhysicsStep };
+constexpr int kComponentLists = 3;
+}  // namespace detail
+
 // A behaviour attached to a GameObject. Engine callbacks are empty by default; docs/ARCHITECTURE.md
 // ("Component lifecycle") says when each one runs.
 class Component : public Object {
@@ -67,8 +74,29 @@ private:
     bool _begun = false;
     bool _activatedNotified = false;  // OnActivated ran without a matching OnDeactivated
     bool _destroyRequested = false;
-    int _registryIndex = -1;
+    bool _callsFrame = true;  // the class overrides OnFrame (or it could not be told)
+    bool _callsPhysicsStep = true;
+    int _listIndex[detail::kComponentLists] = {-1, -1, -1};  // place in each engine list, or -1
 };
+
+namespace detail {
+// Whether T (or a class between it and Component) overrides the callback; an override that
+// cannot be seen from here counts as one.
+template <typename T>
+constexpr bool OverridesOnFrame() {
+    if constexpr (requires { &T::OnFrame; })
+        return !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+    else
+        return true;
+}
+template <typename T>
+constexpr bool OverridesOnPhysicsStep() {
+    if constexpr (requires { &T::OnPhysicsStep; })
+        return !std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>;
+    else
+        return true;
+}
+}  // namespace detail
 
 // `c` as a T (a component class or an interface it implements), or none: a `dynamic_cast`
 // whose answer is remembered per pair of classes.

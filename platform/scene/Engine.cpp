@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/scene/SceneShape.h"
 
 namespace platform {
+
+namespace {
+constexpr size_t kComponentAhead = 8, kObjectAhead = 4;
+}  // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock) {
     if (_current) throw std::logic_error("Only one Engine may exist at a time");
@@ -69,28 +74,43 @@ void Engine::RunHooks(FrameStage stage) {
 }
 
 void Engine::Register(Component* c) {
-    c->_registryIndex = static_cast<int>(_components.size());
-    _components.push_back(c);
+    const bool listed[detail::kComponentLists] = {true, c->_callsFrame, c->_callsPhysicsStep};
+    for (int l = 0; l < detail::kComponentLists; ++l) {
+        if (!listed[l]) continue;
+        ComponentRoster& list = _lists[l];
+        c->_listIndex[l] = static_cast<int>(list.items.size());
+        list.items.push_back(c);
+        ++list.live;
+    }
     _pendingBegin.emplace_back(c);
-    ++_liveComponents;
 }
 
 void Engine::Unregister(Component* c) {
-    if (c->_registryIndex < 0) return;
-    if (static_cast<size_t>(c->_registryIndex) < _components.size() && _components[c->_registryIndex] == c) {
-        _components[c->_registryIndex] = nullptr;
-        --_liveComponents;
+    if (c->_listIndex[0] < 0) return;
+    for (int l = 0; l < detail::kComponentLists; ++l) {
+        ComponentRoster& list = _lists[l];
+        const int at = std::exchange(c->_listIndex[l], -1);
+        if (at >= 0 && static_cast<size_t>(at) < list.items.size() && list.items[at] == c) {
+            list.items[at] = nullptr;
+            --list.live;
+        }
     }
-    c->_registryIndex = -1;
     _routines.StopAllFor(c);
 }
 
 template <typename Fn>
-void Engine::ForEachLive(Fn fn) {
+void Engine::ForEachLive(detail::ComponentList which, Fn fn) {
     ++_iterating;
-    size_t count = _components.size();
+    // By reference: components created by a callback join the list, and are not visited now.
+    const std::vector<Component*>& components = _lists[static_cast<int>(which)].items;
+    const size_t count = components.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        // Components and their objects lie apart on the heap: ask for a component some places
+        // ahead, and for the object of one nearer, found through its component asked for before.
+        if (i + kComponentAhead < count) __builtin_prefetch(components[i + kComponentAhead]);
+        if (i + kObjectAhead < count)
+            if (const Component* next = components[i + kObjectAhead]) __builtin_prefetch(next->_gameObject);
+        Component* c = components[i];
         // IsActiveAndEnabled, spelled out: this runs for every component twice a frame.
         if (c && c->_begun && c->_enabled && !c->_destroyRequested && c->_gameObject &&
             c->_gameObject->ActiveInHierarchy())
@@ -127,7 +147,7 @@ void Engine::PhysicsSteps() {
         t.fixedTime += step;
         t.inPhysicsStep = true;
         FlushBegin();
-        ForEachLive([](Component& c) { c.OnPhysicsStep(); });
+        ForEachLive(detail::ComponentList::PhysicsStep, [](Component& c) { c.OnPhysicsStep(); });
         RunHooks(FrameStage::PhysicsSimulation);
         t.inPhysicsStep = false;
         _routines.ResumeAfterPhysicsStep();
@@ -150,7 +170,7 @@ void Engine::Frame() {
     PhysicsSteps();
     RunHooks(FrameStage::Input);
     FlushBegin();
-    ForEachLive([](Component& c) { c.OnFrame(); });
+    ForEachLive(detail::ComponentList::Frame, [](Component& c) { c.OnFrame(); });
     _routines.ResumeFrame();
     _tweens.Update(t.deltaTime, t.unscaledDeltaTime);
     RunHooks(FrameStage::Tweens);
@@ -207,19 +227,21 @@ void Engine::DestroyDue() {
 }
 
 void Engine::CompactRegistry() {
-    if (_iterating > 0 || _liveComponents == _components.size()) return;
-    if (_components.size() < 64 || _liveComponents * 2 > _components.size()) {
+    if (_iterating > 0) return;
+    for (int l = 0; l < detail::kComponentLists; ++l) {
+        ComponentRoster& list = _lists[l];
+        const size_t size = list.items.size();
+        if (list.live == size) continue;
         // Compacting only when holes dominate keeps indices stable most frames.
-        if (_components.size() - _liveComponents < 64) return;
-    }
-    size_t w = 0;
-    for (size_t r = 0; r < _components.size(); ++r) {
-        if (Component* c = _components[r]) {
-            c->_registryIndex = static_cast<int>(w);
-            _components[w++] = c;
+        if ((size < 64 || list.live * 2 > size) && size - list.live < 64) continue;
+        size_t w = 0;
+        for (Component* c : list.items) {
+            if (!c) continue;
+            c->_listIndex[l] = static_cast<int>(w);
+            list.items[w++] = c;
         }
+        list.items.resize(w);
     }
-    _components.resize(w);
 }
 
 void Engine::SetAppPaused(bool paused) {
@@ -232,17 +254,17 @@ void Engine::SetAppFocused(bool focused) {
 
 void Engine::SendAppPause(bool paused) {
     _appPaused = paused;
-    ForEachLive([paused](Component& c) { c.OnAppPause(paused); });
+    ForEachLive(detail::ComponentList::All, [paused](Component& c) { c.OnAppPause(paused); });
 }
 
 void Engine::SendAppFocus(bool focused) {
     _appFocused = focused;
-    ForEachLive([focused](Component& c) { c.OnAppFocus(focused); });
+    ForEachLive(detail::ComponentList::All, [focused](Component& c) { c.OnAppFocus(focused); });
 }
 
 void Engine::SendAppQuit() {
     SetAppPaused(true);
-    ForEachLive([](Component& c) { c.OnAppQuit(); });
+    ForEachLive(detail::ComponentList::All, [](Component& c) { c.OnAppQuit(); });
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/routines/RoutineScheduler.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Time.h"
@@ -69,7 +70,7 @@ public:
     bool QuitRequested() const { return _quitRequested; }
     int ExitCode() const { return _exitCode; }
 
-    size_t ComponentCount() const { return _liveComponents; }
+    size_t ComponentCount() const { return _lists[0].live; }
 
 private:
     friend class GameObject;
@@ -82,7 +83,7 @@ private:
     void RunHooks(FrameStage stage);
     void FlushBegin();
     template <typename Fn>
-    void ForEachLive(Fn fn);
+    void ForEachLive(detail::ComponentList which, Fn fn);
     void PhysicsSteps();
     void DestroyDue();
     void CompactRegistry();
@@ -110,9 +111,13 @@ private:
     Scene _scene;
     RoutineScheduler _routines;
     TweenManager _tweens;  // destroyed before the scene: dropped tweens run no callbacks
-    std::vector<Component*> _components;  // registry in creation order; null holes compacted later
+    // One of the component lists: creation order, null holes compacted later.
+    struct ComponentRoster {
+        std::vector<Component*> items;
+        size_t live = 0;
+    };
+    ComponentRoster _lists[detail::kComponentLists];
     std::vector<Ref<Component>> _pendingBegin;
-    size_t _liveComponents = 0;
     int _iterating = 0;
     std::vector<Hook> _hooks;
     HookId _nextHook = 0;

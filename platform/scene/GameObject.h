@@ -47,6 +47,8 @@ public:
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->_callsFrame = detail::OverridesOnFrame<T>();
+        c->_callsPhysicsStep = detail::OverridesOnPhysicsStep<T>();
         T& ref = *c;
         AttachComponent(std::move(c));
         return ref;

@@ -15,7 +15,9 @@ void (*g_releaseHook)(uint32_t) = nullptr;
 void Texture2D::SetGpuReleaseHook(void (*hook)(uint32_t)) { g_releaseHook = hook; }
 
 Texture2D::Texture2D(int width, int height, Color32 fill)
-    : _width(std::max(width, 1)), _height(std::max(height, 1)), _pixels(static_cast<size_t>(_width) * _height, fill) {}
+    : _width(std::max(width, 1)),
+      _height(std::max(height, 1)),
+      _pixels(std::make_shared<std::vector<Color32>>(static_cast<size_t>(_width) * _height, fill)) {}
 
 Texture2D::~Texture2D() {
     if (gpuHandle && g_releaseHook) g_releaseHook(gpuHandle);
@@ -30,7 +32,7 @@ std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::string& path, std::stri
         return nullptr;
     }
     auto tex = std::make_shared<Texture2D>(w, h);
-    std::copy_n(reinterpret_cast<const Color32*>(data), static_cast<size_t>(w) * h, tex->_pixels.begin());
+    std::copy_n(reinterpret_cast<const Color32*>(data), static_cast<size_t>(w) * h, tex->_pixels->begin());
     stbi_image_free(data);
     tex->_name = path;
     return tex;
@@ -38,11 +40,16 @@ std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::string& path, std::stri
 
 bool Texture2D::SavePng(const std::string& path) const {
     stbi_flip_vertically_on_write(1);
-    return stbi_write_png(path.c_str(), _width, _height, 4, _pixels.data(), _width * 4) != 0;
+    return stbi_write_png(path.c_str(), _width, _height, 4, _pixels->data(), _width * 4) != 0;
 }
 
-Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels)
+Texture2D::Texture2D(int width, int height, std::shared_ptr<std::vector<Color32>> pixels)
     : _width(width), _height(height), _pixels(std::move(pixels)) {}
+
+std::vector<Color32>& Texture2D::Own() {
+    if (_pixels.use_count() > 1) _pixels = std::make_shared<std::vector<Color32>>(*_pixels);
+    return *_pixels;
+}
 
 std::shared_ptr<Texture2D> Texture2D::Clone() const {
     std::shared_ptr<Texture2D> copy(new Texture2D(_width, _height, _pixels));
@@ -55,7 +62,7 @@ std::shared_ptr<Texture2D> Texture2D::Clone() const {
 Color32 Texture2D::GetPixel32(int x, int y) const {
     x = std::clamp(x, 0, _width - 1);
     y = std::clamp(y, 0, _height - 1);
-    return _pixels[static_cast<size_t>(y) * _width + x];
+    return (*_pixels)[static_cast<size_t>(y) * _width + x];
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
@@ -69,19 +76,29 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 
 void Texture2D::SetPixel32(int x, int y, Color32 c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
-    _pixels[static_cast<size_t>(y) * _width + x] = c;
+    Own()[static_cast<size_t>(y) * _width + x] = c;
 }
 
 void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
-    if (pixels.size() == _pixels.size()) _pixels = pixels;
+    if (pixels.size() != _pixels->size()) return;
+    if (_pixels.use_count() > 1)
+        _pixels = std::make_shared<std::vector<Color32>>(pixels);
+    else
+        *_pixels = pixels;
 }
 
-void Texture2D::Fill(Color32 c) { std::fill(_pixels.begin(), _pixels.end(), c); }
+void Texture2D::Fill(Color32 c) {
+    // Shared pixels are left to the clone: a fresh fill needs nothing of them.
+    if (_pixels.use_count() > 1)
+        _pixels = std::make_shared<std::vector<Color32>>(_pixels->size(), c);
+    else
+        std::fill(_pixels->begin(), _pixels->end(), c);
+}
 
 void Texture2D::Resize(int width, int height, Color32 fill) {
     _width = std::max(width, 1);
     _height = std::max(height, 1);
-    _pixels.assign(static_cast<size_t>(_width) * _height, fill);
+    _pixels = std::make_shared<std::vector<Color32>>(static_cast<size_t>(_width) * _height, fill);
     Apply();
 }
 

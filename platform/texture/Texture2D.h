@@ -15,7 +15,8 @@ enum class WrapMode { Clamp, Repeat };
 
 // RGBA8 pixels held on the CPU, so reads and copies are plain memory. A GL renderer uploads the
 // pixels when `Apply` marked them changed; without a renderer nothing touches the GPU.
-// Row 0 is the bottom row (texture coordinates start at the bottom left).
+// Row 0 is the bottom row (texture coordinates start at the bottom left). A clone shares the
+// pixels until either side changes them, so a snapshot costs nothing until then.
 class Texture2D {
 public:
     Texture2D(int width, int height, Color32 fill = {0, 0, 0, 0});
@@ -39,9 +40,10 @@ public:
     Color GetPixelBilinear(float u, float v) const;
     void SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
     void SetPixel32(int x, int y, Color32 c);
-    const std::vector<Color32>& GetPixels32() const { return _pixels; }
+    const std::vector<Color32>& GetPixels32() const { return *_pixels; }
     void SetPixels32(const std::vector<Color32>& pixels);
-    std::vector<Color32>& MutablePixels() { return _pixels; }
+    // The pixels to write, this texture's own from now on; do not keep the reference across a Clone.
+    std::vector<Color32>& MutablePixels() { return Own(); }
     void Fill(Color32 c);
     void Resize(int width, int height, Color32 fill = {0, 0, 0, 0});
 
@@ -59,10 +61,12 @@ public:
 
 private:
     // Takes the pixels as they are (w * h of them), with no fill first.
-    Texture2D(int width, int height, std::vector<Color32> pixels);
+    Texture2D(int width, int height, std::shared_ptr<std::vector<Color32>> pixels);
+    // The pixels, first copied when a clone shares them.
+    std::vector<Color32>& Own();
 
     int _width, _height;
-    std::vector<Color32> _pixels;
+    std::shared_ptr<std::vector<Color32>> _pixels;  // never null
     uint64_t _revision = 1;
     std::string _name;
 };

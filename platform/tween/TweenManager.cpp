@@ -9,6 +9,8 @@ namespace platform {
 
 namespace {
 TweenManager* g_current = nullptr;
+// Cores live apart on the heap: asking for one a few places ahead hides most of the wait for it.
+constexpr size_t kPrefetchAhead = 8;
 }  // namespace
 
 TweenManager::TweenManager() = default;
@@ -56,6 +58,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     const size_t count = _tweens.size();
     bool dead = false;
     for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) _tweens[i + kPrefetchAhead]->Prefetch();
         internal::TweenCore* t = _tweens[i].get();
         if (t->State() != TweenState::Running || t->Parent()) {
             dead = dead || t->IsKilled() || t->Parent();

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/math/Math.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/scene/Component.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/render/UiDrawList.h"
+#include "platform/uidraw/UiDrawList.h"
 
 namespace platform {
 

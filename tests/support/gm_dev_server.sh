@@ -1,8 +1,14 @@
-# Shell helpers for tests that run the game against a local gm-dev-server. Source it after setting
-# $server (the gm-dev-server program), $tmp (a scratch folder) and $secret, and defining fail().
+# shellcheck shell=bash
+# Shell helpers for tests that run the game against a local gm-dev-server. Source it after
+# `set -euo pipefail` and setting $server (the gm-dev-server program); it sources shell_test.sh
+# ($tmp, fail, the clean-up of $gpid and $spid) and sets $secret, the game's key for this run.
 #   start_server [gm-dev-server flags...]  starts it on a free port; sets $spid, $url and writes
 #                                          $tmp/config.json pointing the game at it
 #   stop_server
+
+# shellcheck source=tests/support/shell_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/shell_test.sh"
+secret="$(basename "$0" .sh)-$RANDOM$RANDOM"
 
 start_server() {
   : > "$tmp/server.log"

@@ -56,17 +56,19 @@ WholeGame::~WholeGame() {
 // left from the run before.
 void WholeGame::ResetProcessState() { platform::ProcessState::ResetAll(); }
 
-void WholeGame::Start() {
+platform::Result<void> WholeGame::Start() {
     if (_engine) throw std::logic_error("WholeGame::Start called twice");
     ResetProcessState();
     platform::Random::Seed(_options.seed);
     platform::Prefs::Open(_dataDir);
     _engine = std::make_unique<platform::Engine>();
     platform::Time::SetTimeScale(_options.timeScale);
-    if (!game::Trace::Open(_tracePath)) throw std::runtime_error("cannot write the trace " + _tracePath);
+    if (!game::Trace::Open(_tracePath)) return platform::Failure{"cannot write the trace " + _tracePath};
     // Offline the start-up gate opens from the stored settings, as `inkstride --offline` does.
     ZephyrGM::SetOffline(true);
-    _tuning = game::LoadGameContent(game::DefaultTuningPath());
+    auto tuning = game::LoadGameContent(game::DefaultTuningPath());
+    if (!tuning.Ok()) return platform::FailureOf(tuning);
+    _tuning = std::move(tuning).Value();
 
     _connections.emplace_back(VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType phase) {
         _phase = phase;
@@ -81,12 +83,15 @@ void WholeGame::Start() {
         Moment("GameEnded");
     }));
 
-    _scene = game::BuildGame(_tuning, true);
+    auto scene = game::BuildGame(_tuning, true);
+    if (!scene.Ok()) return platform::FailureOf(scene);
+    _scene = std::move(scene).Value();
     if (auto* panels = _scene.panelManager.Get())
         // The game-over panel replaces the in-game one in the frame the end wait is over.
         _connections.emplace_back(panels->Closed.Subscribe([this](const std::string& contentType) {
             if (contentType == "InGamePanel") Moment("GameOverShown");
         }));
+    return {};
 }
 
 void WholeGame::Moment(std::string name) {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/config/Tuning.h"
-#include "game/loop/GamePhaseType.h"
+#include "game/core/GamePhaseType.h"
 #include "game/scene/MainScene.h"
 #include "platform/core/Event.h"
 #include "testsupport/tempdir/TempDir.h"
@@ -70,8 +70,9 @@ public:
     const std::string& DataDir() const { return _dataDir; }
     const std::string& TracePath() const { return _tracePath; }
 
-    // Opens the preferences store and the trace, builds the game and lets it load the first level.
-    void Start();
+    // Opens the preferences store and the trace, builds the game and lets it load the first level;
+    // fails when the trace cannot be written or the content does not load.
+    platform::Result<void> Start();
     // One frame, of the plan's delta.
     void Frame();
     // Frames until `done` holds; false when `maxRealSeconds` of real time passed first.

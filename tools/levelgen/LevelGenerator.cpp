@@ -170,7 +170,7 @@ void BuildLift(json& section, const SectionDescription& s, const LevelDescriptio
 }
 
 void Require(bool ok, const std::string& what) {
-    if (!ok) throw DescriptionError(what);
+    if (!ok) throw platform::Failure{what};
 }
 
 }  // namespace
@@ -193,7 +193,9 @@ float EstimateRaceSeconds(const LevelDescription& desc, const std::map<std::stri
     return t;
 }
 
-std::vector<LevelDescription> ParseDescriptions(const std::string& text) {
+namespace {
+
+std::vector<LevelDescription> ReadDescriptions(const std::string& text) {
     nlohmann::json root = nlohmann::json::parse(text);
     std::vector<LevelDescription> out;
     std::set<std::string> names;
@@ -228,9 +230,20 @@ std::vector<LevelDescription> ParseDescriptions(const std::string& text) {
     return out;
 }
 
-std::vector<LevelDescription> LoadDescriptions(const std::string& path) {
+}  // namespace
+
+platform::Result<std::vector<LevelDescription>> ParseDescriptions(const std::string& text) {
+    try {
+        return platform::Catching([&] { return ReadDescriptions(text); });
+    } catch (const nlohmann::json::exception& e) {
+        // A missing or mistyped key: the parser's message names it.
+        return platform::Failure{e.what()};
+    }
+}
+
+platform::Result<std::vector<LevelDescription>> LoadDescriptions(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw DescriptionError("cannot read " + path);
+    if (!in) return platform::Failure{"cannot read " + path};
     std::ostringstream text;
     text << in.rdbuf();
     return ParseDescriptions(text.str());

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/Result.h"
 
 namespace levelgen {
 
@@ -25,14 +26,10 @@ struct LevelDescription {
     std::vector<SectionDescription> sections;
 };
 
-class DescriptionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Reads the description file's JSON text.
-std::vector<LevelDescription> ParseDescriptions(const std::string& text);
-std::vector<LevelDescription> LoadDescriptions(const std::string& path);
+// Reads the description file's JSON text; a malformed or out-of-range description fails, saying
+// which level and what was wrong.
+platform::Result<std::vector<LevelDescription>> ParseDescriptions(const std::string& text);
+platform::Result<std::vector<LevelDescription>> LoadDescriptions(const std::string& path);
 
 // The level prefab for one description.
 nlohmann::ordered_json GenerateLevel(const LevelDescription& desc);

@@ -108,7 +108,13 @@ int main(int argc, char** argv) {
     auto& canvas = GameObject::Create("PanelCanvas");
     canvas.AddComponent<Canvas>().SetSortingOrder(10);
     RectTransform::Of(canvas);
-    game::Screens screens = game::BuildScreens(canvas.transform(), panels, Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath()), 3);
+    auto tuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath());
+    auto built = tuning.Ok() ? game::BuildScreens(canvas.transform(), panels, *tuning, 3) : platform::FailureOf(tuning);
+    if (!built.Ok()) {
+        std::cerr << "screens-shots: " << built.Error() << "\n";
+        return 1;
+    }
+    game::Screens& screens = *built;
     screens.paintingElement.Get()->IsInkUsedSource = [] { return true; };
 
     auto& level = GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();

@@ -57,13 +57,12 @@ int main(int argc, char** argv) {
     Plugins::KorStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::CreateDefaultStats());
     Game::Scripts::Models::PlayerData::Instance().SetPlayerLevel(4);
 
-    game::SkinCatalogue catalogue;
-    try {
-        catalogue = game::LoadSkinCatalogue(game::DefaultSkinCataloguePath());
-    } catch (const std::exception& e) {
-        std::cerr << "paintshots: " << e.what() << "\n";
+    auto loaded = game::LoadSkinCatalogue(game::DefaultSkinCataloguePath());
+    if (!loaded.Ok()) {
+        std::cerr << "paintshots: " << loaded.Error() << "\n";
         return 1;
     }
+    const game::SkinCatalogue& catalogue = *loaded;
 
     auto& light = platform::GameObject::Create("Light");
     light.transform().SetLocalEulerAngles({50, -30, 0});

@@ -27,10 +27,8 @@ int main(int argc, char** argv) {
 
     platform::LogCapture log(verbose);
     testsupport::WholeGame game(options);
-    try {
-        game.Start();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "whole-game: %s\n", e.what());
+    if (auto started = game.Start(); !started.Ok()) {
+        std::fprintf(stderr, "whole-game: %s\n", started.Error().c_str());
         return 1;
     }
     const bool finished = game.PlayLevels(levels);

@@ -30,7 +30,9 @@ struct EaseSpec {
 
     float Evaluate(float t) const {
         if (curve) return (*curve)(t);
+        // The commonest eases (OutQuad is every tween's default) without the call.
         if (ease == Ease::Linear) return t;
+        if (ease == Ease::OutQuad) return -t * (t - 2.0f);
         return EvaluateEase(ease, t, overshootOrAmplitude, period);
     }
 };
@@ -43,6 +45,7 @@ struct EaseSpec {
 // end of loop k is kept as (k, duration) until time moves into loop k + 1).
 class TweenCore {
 public:
+    // What every update reads comes first.
     struct Options {
         int loops = 1;  // -1 = infinite
         LoopType loopType = LoopType::Restart;
@@ -50,18 +53,24 @@ public:
         float timeScale = 1.0f;
         bool realTime = false;
         bool autoKill = true;
-        const void* target = nullptr;
-        std::weak_ptr<const void> link;
         bool linked = false;
         EaseSpec ease;
-        Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+        Callback onUpdate;
+        const void* target = nullptr;
+        std::weak_ptr<const void> link;
+        Callback onStart, onStepComplete, onComplete, onKill;
     };
-    Options options;
 
     TweenCore(double duration, Ease defaultEase);
     virtual ~TweenCore() = default;
     TweenCore(const TweenCore&) = delete;
     TweenCore& operator=(const TweenCore&) = delete;
+
+    // Asks the cache for the lines an update reads (a value tween's setter included).
+    void Prefetch() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        for (int line = 0; line < 5; ++line) __builtin_prefetch(p + 64 * line);
+    }
 
     TweenState State() const { return _state; }
     bool IsKilled() const { return _state == TweenState::Killed; }
@@ -155,6 +164,10 @@ private:
     uint64_t _epoch = 0;
     TweenCore* _parent = nullptr;
     TweenManager* _manager = nullptr;
+
+public:
+    // Last, after the state above, so that an update's reads of both share cache lines.
+    Options options;
 };
 
 }  // namespace platform::internal

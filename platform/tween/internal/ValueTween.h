@@ -15,11 +15,11 @@ class ValueTween final : public TweenCore {
 public:
     ValueTween(std::function<T()> getter, std::function<void(T)> setter, T endValue, float duration)
         : TweenCore(duration, Ease::OutQuad),
-          _getter(std::move(getter)),
           _setter(std::move(setter)),
-          _endValue(endValue),
           _start(endValue),
-          _end(endValue) {}
+          _end(endValue),
+          _endValue(endValue),
+          _getter(std::move(getter)) {}
 
     void SetRelative(bool relative) override { _relative = relative; }
     void SetSnapping(bool snapping) override { _snapping = snapping; }
@@ -70,14 +70,15 @@ private:
         if (_setter) _setter(value);
     }
 
-    std::function<T()> _getter;
+    // What every update reads comes first.
     std::function<void(T)> _setter;
-    T _endValue;
     T _start;
     T _end;
-    bool _relative = false;
     bool _snapping = false;
+    bool _relative = false;
     bool _fromApplied = false;
+    T _endValue;
+    std::function<T()> _getter;
 };
 
 }  // namespace platform::internal

@@ -8,12 +8,6 @@
 set -euo pipefail
 game="$1"
 server="$2"
-tmp="$(mktemp -d)"
-secret="dashboard-test-$RANDOM$RANDOM"
-spid=""
-cleanup() { [ -n "$spid" ] && kill "$spid" 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 # shellcheck source=../../support/gm_dev_server.sh
 source "$(dirname "$0")/../../support/gm_dev_server.sh"
 

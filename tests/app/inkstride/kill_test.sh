@@ -7,14 +7,8 @@
 set -euo pipefail
 game="$1"
 kills="${2:-8}"
-tmp="$(mktemp -d)"
-gpid=""
-cleanup() {
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../../support/shell_test.sh
+source "$(dirname "$0")/../../support/shell_test.sh"
 
 # Prints "level coins" of the last GameEnded in the trace, or nothing.
 last_ended() {

@@ -5,9 +5,8 @@
 set -euo pipefail
 bin="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../../support/shell_test.sh
+source "$(dirname "$0")/../../support/shell_test.sh"
 
 # Real time, not --fast: the disk driver writes the mix at the pace of the wall clock.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/mix.raw" \

@@ -35,7 +35,7 @@ protected:
         painter = &painterObject.AddComponent<platform::ScreenPainter>();
         sources.painter = painter;
         sounds = &platform::GameObject::Create("Sounds").AddComponent<game::GameSounds>();
-        sounds->Bind(*device, game::LoadSoundTable(game::DefaultSoundTablePath()), sources);
+        sounds->Bind(*device, game::LoadSoundTable(game::DefaultSoundTablePath()).Value(), sources);
     }
     void TearDown() override {
         // The sounds go with the engine, before the device they play on.

@@ -38,7 +38,7 @@ protected:
         game::GameSoundSources sources;
         sources.player = &player;
         auto& sounds = platform::GameObject::Create("Sounds").AddComponent<game::GameSounds>();
-        sounds.Bind(*_device, game::LoadSoundTable(game::DefaultSoundTablePath()), sources);
+        sounds.Bind(*_device, game::LoadSoundTable(game::DefaultSoundTablePath()).Value(), sources);
         return sounds;
     }
     std::vector<std::string> Played() const {

@@ -64,7 +64,9 @@ TEST(SoundAssets, LoopsRunOnWithoutASeamAndOneShotsEndInSilence) {
 }
 
 TEST(SoundTable, CommittedTableNamesEveryCueWithASoundOfTheGenerator) {
-    const game::SoundTable table = game::LoadSoundTable(game::DefaultSoundTablePath());
+    auto loaded = game::LoadSoundTable(game::DefaultSoundTablePath());
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    const game::SoundTable& table = *loaded;
     std::vector<std::string> made;
     for (const auto& d : soundgen::Designs()) made.push_back(d.name + ".wav");
     for (size_t i = 0; i < game::SoundCueNames.size(); ++i) {
@@ -107,14 +109,11 @@ TEST(SoundTable, MalformedTableNamesFileAndField) {
              Case{table("Climb", R"({"file":"climb_loop.wav","loop":"yes"})"), "cues.Climb.loop"},
          }) {
         std::ofstream(file, std::ios::trunc) << c.json;
-        try {
-            game::LoadSoundTable(file);
-            ADD_FAILURE() << "accepted: " << c.json;
-        } catch (const game::ConfigError& e) {
-            EXPECT_EQ(e.File(), file);
-            EXPECT_EQ(e.Field(), c.field) << c.json << ": " << e.what();
-        }
+        auto loaded = game::LoadSoundTable(file);
+        ASSERT_FALSE(loaded.Ok()) << "accepted: " << c.json;
+        EXPECT_EQ(loaded.Error().rfind(file + ": " + c.field + ": ", 0), 0u) << c.json << ": " << loaded.Error();
     }
     std::ofstream(file, std::ios::trunc) << table("", "");
-    EXPECT_NO_THROW(game::LoadSoundTable(file));
+    auto fine = game::LoadSoundTable(file);
+    EXPECT_TRUE(fine.Ok()) << fine.Error();
 }

@@ -8,6 +8,7 @@
 
 #include "CharacterFixture.h"
 #include "game/characters/BrickBehaviour.h"
+#include "game/characters/RaceLevel.h"
 #include "game/trace/Trace.h"
 #include "platform/physics/RigidBody.h"
 
@@ -291,6 +292,33 @@ TEST_F(CharacterRace, TheWinnerDancesAndTheOthersAreSad) {
     Steps(20);
     EXPECT_EQ(other.transform().Position(), stopped);
     c.Disconnect();
+}
+
+// A race level of the runners' own, without the game loop: it records who reached the finish.
+class FakeRaceLevel : public platform::Component, public B::IRaceLevel {
+public:
+    B::GamePhaseType GamePhase() const override { return B::GamePhaseType::Running; }
+    platform::Transform* FinishTransform() const override { return nullptr; }
+    float LevelLength() const override { return 0; }
+    void OnSomeoneReachedFinish(B::CharacterBehaviour* runner) override { finishers.push_back(runner); }
+    std::vector<B::CharacterBehaviour*> finishers;
+};
+
+TEST_F(CharacterRace, RunnersReportTheFinishToThePublishedLevelWhichReadsAsNoneOnceDestroyed) {
+    platform::LogCapture quiet;
+    Ground();
+    Box("Finish", {-3, 0, 3}, {3, 3, 4}, "Finish", "Finish", true);
+    auto& runner = Bot("Runner", {1, 0.2f, 0});
+    StartRace();
+    GameObject& fakeObject = GameObject::Create("FakeLevel");
+    auto& fake = fakeObject.AddComponent<FakeRaceLevel>();
+    B::RaceLevel::Publish(&fake);
+    EXPECT_EQ(B::RaceLevel::CurrentAs<B::VyxLevelBehaviour>(), nullptr);
+    Steps(60);
+    EXPECT_EQ(fake.finishers, std::vector<B::CharacterBehaviour*>{&runner});
+    EXPECT_EQ(level->GamePhase(), B::GamePhaseType::Running);  // the fixture's level heard nothing
+    GameObject::DestroyImmediate(&fakeObject);
+    EXPECT_EQ(B::RaceLevel::Current(), nullptr);
 }
 
 TEST_F(CharacterRace, PaintingResetsTheRunnerToEmptyAndUnturned) {

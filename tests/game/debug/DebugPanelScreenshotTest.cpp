@@ -49,7 +49,7 @@ TEST(DebugPanelScreenshot, ThePanelIsDrawnOverTheRunningGame) {
         });
         platform::DebugOptionsRegistry::Clear();
         SROptions::OnStartup();
-        game::BuildMainScene(game::LoadGameContent(game::DefaultTuningPath()));
+        game::BuildMainScene(game::LoadGameContent(game::DefaultTuningPath()).Value()).Value();
         for (int i = 0; i < 600; ++i) {
             auto* inGame = Game::Scripts::Controllers::InGameController::Instance();
             if (inGame && inGame->CurrentLevel()) break;

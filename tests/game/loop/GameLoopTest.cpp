@@ -5,6 +5,7 @@
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
+#include "game/characters/RaceLevel.h"
 #include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
 #include "kit/navigation/PanelManager.h"
@@ -14,6 +15,8 @@
 using CpiTemplate::Game::Scripts::Behaviours::BotBehaviour;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour;
+using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
+using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 using Game::Scripts::Controllers::GameController;
 using Game::Scripts::Controllers::InGameController;
 using Game::Scripts::Models::PlayerData;
@@ -56,6 +59,19 @@ TEST(LevelIndex, WrapsAroundTheLevelList) {
                                          {-6, 2}, {std::numeric_limits<int>::max(), 0},
                                          {std::numeric_limits<int>::min(), 0}};
     for (auto [level, index] : cases) EXPECT_EQ(InGameController::LevelIndexFor(level, 3), index) << "player level " << level;
+}
+
+TEST_F(GameLoop, TheRunnersRaceOnEachLevelTheLoopLoadsAndOnNoneOnceItIsDisposed) {
+    Build({"Meadow", "Harbor"});
+    EXPECT_EQ(RaceLevel::Current(), nullptr);
+    StartGame();
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_EQ(RaceLevel::CurrentAs<VyxLevelBehaviour>(), Level());
+    FinishWith(Player());
+    ASSERT_EQ(Level()->gameObject().Name(), "Level_Harbor");
+    EXPECT_EQ(RaceLevel::CurrentAs<VyxLevelBehaviour>(), Level());
+    InGameController::Instance()->Dispose();
+    EXPECT_EQ(RaceLevel::Current(), nullptr);
 }
 
 TEST_F(GameLoop, WaitsOnTheLoadingPanelUntilTheStartupGateOpens) {

@@ -28,8 +28,8 @@ class LevelContent : public ::testing::Test {
 protected:
     void SetUp() override {
         game::RegisterGameComponents();
-        tuning = game::LoadTuning("assets/config/tuning.json");
-        descriptions = levelgen::LoadDescriptions("tools/levelgen/levels.json");
+        tuning = game::LoadTuning("assets/config/tuning.json").Value();
+        descriptions = levelgen::LoadDescriptions("tools/levelgen/levels.json").Value();
     }
     platform::Engine engine;
     game::Tuning tuning;
@@ -130,6 +130,22 @@ TEST_F(LevelContent, ABrokenLevelNamesTheFileTheFieldAndTheReason) {
     EXPECT_THROW(Game::Scripts::ValidateLevel("Missing"), platform::PrefabError);
     platform::Resources::SetRoot("");
     platform::Resources::ClearCache();
+}
+
+TEST(LevelDescriptions, AMalformedDescriptionSaysWhichLevelAndWhat) {
+    const std::string level = R"({"name":"A","sky":["#000000","#ffffff"],"ground":"#111111","walls":"#222222","sections":)";
+    struct Case {
+        std::string json, error;
+    };
+    for (const Case& c : {
+             Case{R"({"levels":[)" + level + R"([{"type":"Run","length":4}]}]})", "A: sections are at least 8 units long"},
+             Case{R"({"levels":[)" + level + R"([{"type":"Fly","length":9}]}]})", "A: unknown section type Fly"},
+             Case{R"({"levels":[)" + level + R"([{"type":"Swim","length":9}]}]})", "A: a track starts with a Run"},
+         })
+        EXPECT_EQ(levelgen::ParseDescriptions(c.json).Error(), c.error) << c.json;
+    // The JSON reader's own message names a missing key.
+    EXPECT_NE(levelgen::ParseDescriptions(R"({"levels":[{"name":"A"}]})").Error().find("sky"), std::string::npos);
+    EXPECT_EQ(levelgen::LoadDescriptions("no/such/levels.json").Error(), "cannot read no/such/levels.json");
 }
 
 }  // namespace

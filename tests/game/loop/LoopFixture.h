@@ -34,7 +34,7 @@ protected:
         platform::Random::Seed(7);
         _tracePath = _dir.String() + "/trace.jsonl";
         game::Trace::Open(_tracePath);
-        tuning = game::LoadGameContent(game::DefaultTuningPath());
+        tuning = game::LoadGameContent(game::DefaultTuningPath()).Value();
     }
     void TearDown() override {
         game::Trace::Close();
@@ -45,7 +45,7 @@ protected:
     // Builds the scene with these levels and the player at `playerLevel` (first-level flag off).
     void Build(std::vector<std::string> levels = {}, int playerLevel = 1) {
         if (!levels.empty()) tuning.levels = std::move(levels);
-        scene = game::BuildMainScene(tuning, {.withBackendController = false, .withScreens = false, .withPainting = false});
+        scene = game::BuildMainScene(tuning, {.withBackendController = false, .withScreens = false, .withPainting = false}).Value();
         auto& player = Game::Scripts::Models::PlayerData::Instance();
         player.SetPlayerLevel(playerLevel);
         player.SetFirstLevelCompleted(false);

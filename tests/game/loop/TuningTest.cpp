@@ -8,7 +8,6 @@
 
 #include "game/config/Tuning.h"
 
-using game::ConfigError;
 using nlohmann::json;
 
 namespace {
@@ -19,7 +18,9 @@ json ShippedTuning() {
 }
 
 TEST(Tuning, TheShippedFileReads) {
-    game::Tuning t = game::LoadTuning("assets/config/tuning.json");
+    auto loaded = game::LoadTuning("assets/config/tuning.json");
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    const game::Tuning& t = *loaded;
     EXPECT_GE(t.levels.size(), 6u);
     EXPECT_EQ(t.bots.size(), 3u);
     EXPECT_FLOAT_EQ(t.player.miniGameValues.At(CpiTemplate::Game::Scripts::Behaviours::MiniGameType::Run), 9.0f);
@@ -50,26 +51,20 @@ TEST(Tuning, AMissingOrBadFieldNamesFileFieldAndReason) {
     for (const auto& c : cases) {
         json j = ShippedTuning();
         c.change(j);
-        try {
-            game::ParseTuning(j.dump(), "tuning.json");
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const ConfigError& e) {
-            EXPECT_EQ(e.File(), "tuning.json") << c.what;
-            EXPECT_EQ(e.Field(), c.field) << c.what;
-            EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << c.what << ": " << e.what();
-        }
+        auto parsed = game::ParseTuning(j.dump(), "tuning.json");
+        ASSERT_FALSE(parsed.Ok()) << c.what << ": accepted";
+        // "file: field: reason"
+        const std::string prefix = std::string("tuning.json: ") + c.field + ": ";
+        EXPECT_EQ(parsed.Error().substr(0, prefix.size()), prefix) << c.what << ": " << parsed.Error();
+        EXPECT_NE(parsed.Error().find(c.reason, prefix.size()), std::string::npos) << c.what << ": " << parsed.Error();
     }
 }
 
 TEST(Tuning, UnreadableOrBrokenFilesAreReported) {
-    EXPECT_THROW(game::LoadTuning("assets/config/no-such-file.json"), ConfigError);
-    try {
-        game::ParseTuning("{\"levels\": [", "broken.json");
-        ADD_FAILURE();
-    } catch (const ConfigError& e) {
-        EXPECT_EQ(e.File(), "broken.json");
-        EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos);
-    }
+    EXPECT_EQ(game::LoadTuning("assets/config/no-such-file.json").Error(), "assets/config/no-such-file.json: cannot be read");
+    auto broken = game::ParseTuning("{\"levels\": [", "broken.json");
+    ASSERT_FALSE(broken.Ok());
+    EXPECT_EQ(broken.Error().rfind("broken.json: is not valid JSON: ", 0), 0u) << broken.Error();
 }
 
 }  // namespace

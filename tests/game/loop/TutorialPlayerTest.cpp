@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/loop/ITutorialPlayer.h"
+#include "game/core/ITutorialPlayer.h"
 #include "game/loop/SilentTutorialPlayer.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"

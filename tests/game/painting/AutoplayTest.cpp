@@ -15,7 +15,7 @@ protected:
         platform::Prefs::Open(dir.String());
         Plugins::KorStats::PlayerStats::Initialize(PlayerData::CreateDefaultStats());
         const char* src = std::getenv("INKSTRIDE_SOURCE_DIR");
-        catalogue = game::LoadSkinCatalogue(std::string(src ? src : ".") + "/assets/skins/catalogue.json");
+        catalogue = game::LoadSkinCatalogue(std::string(src ? src : ".") + "/assets/skins/catalogue.json").Value();
         auto& runner = platform::GameObject::Create("Player");
         player = &runner.AddComponent<PlayerBehaviour>();
         skin = &game::AttachSkinParts(runner, catalogue, true, platform::Color::white());

@@ -20,7 +20,9 @@ std::string SourceDir() {
 }  // namespace
 
 TEST(SkinCatalogue, CommittedCatalogueCoversEveryBodyPartAndMatchesTheGenerator) {
-    game::SkinCatalogue catalogue = game::LoadSkinCatalogue(SourceDir() + "/assets/skins/catalogue.json");
+    auto loaded = game::LoadSkinCatalogue(SourceDir() + "/assets/skins/catalogue.json");
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    const game::SkinCatalogue& catalogue = *loaded;
     const auto designs = skingen::Designs();
     ASSERT_EQ(catalogue.entries.size(), designs.size());
     std::map<BodyPartType, std::set<MiniGameType>> bonuses;
@@ -56,13 +58,9 @@ TEST(SkinCatalogue, MalformedCatalogueNamesFileAndField) {
                           Case{R"({"parts":[{)" + ok + R"(,"silhouette":"missing.png"}]})", "parts[0].silhouette"},
                           Case{R"({"parts":[{"name":"A","bodyPart":"Tail"}]})", "parts[0].bodyPart"}}) {
         std::ofstream(file) << c.json;
-        try {
-            game::LoadSkinCatalogue(file);
-            ADD_FAILURE() << c.json;
-        } catch (const game::ConfigError& e) {
-            EXPECT_EQ(e.File(), file);
-            EXPECT_EQ(e.Field(), c.field) << e.what();
-        }
+        auto loaded = game::LoadSkinCatalogue(file);
+        ASSERT_FALSE(loaded.Ok()) << c.json;
+        EXPECT_EQ(loaded.Error().rfind(file + ": " + c.field + ": ", 0), 0u) << loaded.Error();
     }
 }
 
@@ -71,6 +69,7 @@ TEST(SkinCatalogue, AuthoredUnlockLevelsOpenTwoCanvasesAtLevelOneAndAllByLevelFo
     ASSERT_EQ(levels.size(), 5u);
     EXPECT_EQ(std::count_if(levels.begin(), levels.end(), [](auto& p) { return p.second == 1; }), 2);
     EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](auto& p) { return p.second <= 4; }));
-    EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"LeftLeg", 2}}, "t.json")[BodyPartType::LeftLeg], 2);
-    EXPECT_THROW(game::CanvasUnlockLevelsFrom({{"Tail", 2}}, "t.json"), game::ConfigError);
+    EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"LeftLeg", 2}}, "t.json").Value()[BodyPartType::LeftLeg], 2);
+    EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"Tail", 2}}, "t.json").Error(), "t.json: canvasUnlockLevels.Tail: is not a body part");
+    EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"Head", 0}}, "t.json").Error(), "t.json: canvasUnlockLevels.Head: must be 1 or more");
 }

@@ -65,6 +65,34 @@ TEST_F(LaterPartsTest, PaintingThatMissesItsOwnPartGetsTheLastMatchingCatalogueP
     EXPECT_EQ(controller->InkAmount(), 0.0f);
 }
 
+TEST_F(LaterPartsTest, EveryCandidateIsCountedAndLoggedInTurnTheOwnPartAgainAmongThem) {
+    level->CompleteCurrentGamePhase();  // Painting
+    PaintableElement& hand = *Canvas(BodyPartType::LeftHand);
+    hand.SetSilouetteTexture(parts[4]);  // LeftHandSwim, the first 200 pixels
+    Cover(hand, *parts.back()->PaintingTexture, 20);  // a third of HandC: nothing matches
+    hand.SetIsPainted(true);
+    platform::LogCapture log;
+    level->CompleteCurrentGamePhase();  // PreparingToRun
+    EXPECT_TRUE(painted->MatchedSkinParts().empty());
+    std::vector<std::string> expected;
+    auto line = [&](int count, int total) {
+        return "painting matches by : " + std::to_string(count) + " / " + std::to_string(total) +
+               " - accept percent : 0.5";
+    };
+    const int own = controller->CachedImageData().at(parts[4].get()).CountCovered(*hand.PaintableTexture()->texture());
+    expected.push_back(line(own, 200));
+    for (const SkinPartDataPtr& p : parts) {
+        if (p->PartType != BodyPartType::LeftHand) continue;
+        const auto& pixels = controller->CachedImageData().at(p.get());
+        expected.push_back(line(pixels.CountCovered(*hand.PaintableTexture()->texture()),
+                                static_cast<int>(pixels.Pixels.size())));
+    }
+    std::vector<std::string> seen;
+    for (const auto& l : log.Lines())
+        if (l.text.starts_with("painting matches by")) seen.push_back(l.text);
+    EXPECT_EQ(seen, expected);
+}
+
 class InkTest : public PaintingFixture {};
 
 TEST_F(InkTest, DabCostsHalfAndMarksPaintedAndAMovedStrokeOnlyItsLength) {

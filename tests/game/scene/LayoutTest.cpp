@@ -65,7 +65,7 @@ protected:
         platform::Screen::SetSize(GetParam().first, GetParam().second);
         _engine = std::make_unique<platform::Engine>();
         ZephyrGM::SetOffline(true);  // the stored settings open the start-up gate
-        _scene = game::BuildMainScene(game::LoadGameContent(game::DefaultTuningPath()));
+        _scene = game::BuildMainScene(game::LoadGameContent(game::DefaultTuningPath()).Value()).Value();
     }
     void TearDown() override {
         _engine.reset();

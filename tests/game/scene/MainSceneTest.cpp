@@ -49,7 +49,7 @@ protected:
         _engine = std::make_unique<platform::Engine>();
         _trace = (_dir / "t.jsonl").string();
         game::Trace::Open(_trace);
-        tuning = game::LoadGameContent(game::DefaultTuningPath());
+        tuning = game::LoadGameContent(game::DefaultTuningPath()).Value();
     }
     void TearDown() override {
         game::Trace::Close();
@@ -103,7 +103,7 @@ TEST_F(MainSceneRun, WithTheBackendTheFirstLevelLoadsAfterTheHandshake) {
     ASSERT_TRUE(ZephyrGM::ApplySettings(settings));
     platform::Application::SetReachabilityOverride(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
 
-    game::MainScene scene = game::BuildMainScene(tuning);
+    game::MainScene scene = game::BuildMainScene(tuning).Value();
     ASSERT_TRUE(scene.backend);
     EXPECT_TRUE(scene.panelManager->CompareActiveContentType("LoadingPanel"));
     ASSERT_TRUE(RunUntil([&] { return LevelLoaded(); }));
@@ -129,7 +129,7 @@ TEST_F(MainSceneRun, WithTheBackendTheFirstLevelLoadsAfterTheHandshake) {
 
 TEST_F(MainSceneRun, OfflineTheLevelLoadsFromTheStoredSettings) {
     ZephyrGM::SetOffline(true);
-    game::MainScene scene = game::BuildMainScene(tuning);
+    game::MainScene scene = game::BuildMainScene(tuning).Value();
     ASSERT_TRUE(RunUntil([&] { return LevelLoaded(); }, 200));
     auto statuses = Events("BackendStatus");
     ASSERT_FALSE(statuses.empty());
@@ -140,7 +140,7 @@ TEST_F(MainSceneRun, OfflineTheLevelLoadsFromTheStoredSettings) {
 TEST_F(MainSceneRun, BackButtonPressesDoneInACanvasAndOpensTheSettingsOnTheBoard) {
     using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
     ZephyrGM::SetOffline(true);
-    game::MainScene scene = game::BuildMainScene(tuning);
+    game::MainScene scene = game::BuildMainScene(tuning).Value();
     auto* painting = scene.painting.controller.Get();
     ASSERT_TRUE(RunUntil([&] { return LevelLoaded(); }, 200));
     RunUntil([] { return false; }, 120);

@@ -88,7 +88,7 @@ TEST_P(StoredValues, LoadSaneAndPlayALevelToTheGameOverScreen) {
     platform::Prefs::Close();
     StoreRaw(dataDir, c.key, c.type, c.literal);
     platform::LogCapture logs;
-    game->Start();
+    ASSERT_TRUE(game->Start().Ok());
     ASSERT_TRUE(game->PlayUntil("GameEnded"));
 
     const std::string warning = std::string("PlayerStats: \"") + c.key + "\" " + c.warning;
@@ -163,7 +163,7 @@ protected:
 };
 
 TEST_F(FullDiskRun, WhileSavingFailsANoticeShowsAndTheLevelEndLandsOnceThereIsRoom) {
-    game->Start();
+    ASSERT_TRUE(game->Start().Ok());
     ASSERT_TRUE(game->PlayUntil("GameOverShown"));
     const double levelBefore = *Stored("PlayerLevel");
     const double coinsBefore = *Stored("CurrencyAmount");

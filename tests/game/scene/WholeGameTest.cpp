@@ -47,7 +47,7 @@ const std::vector<testsupport::GameMoment>& BaselineMoments() {
     static const std::vector<testsupport::GameMoment> moments = [] {
         platform::LogCapture quiet;
         WholeGame game;
-        game.Start();
+        if (auto started = game.Start(); !started.Ok()) throw std::runtime_error(started.Error());
         if (!game.PlayLevels(kLevels)) throw std::runtime_error("the baseline run did not finish its levels");
         return game.Moments();
     }();
@@ -59,7 +59,7 @@ TEST(WholeGame, ThreeLevelsFollowTheLevelCycleAndAWinAdvancesWhileALossReplays) 
     WholeGameOptions options;
     options.seed = 3;  // a win, then two losses
     WholeGame game(options);
-    game.Start();
+    ASSERT_TRUE(game.Start().Ok());
     ASSERT_TRUE(game.PlayLevels(kLevels));
     EXPECT_THAT(Broken(game), IsEmpty());
     // The seed is chosen so that both outcomes are played (and checked above).
@@ -78,7 +78,7 @@ TEST(WholeGame, SlowedTimeStretchesTheEndWaitAndTheConfettiButNotTheRealTimeWait
     WholeGameOptions options;
     options.timeScale = 0.5f;
     WholeGame game(options);
-    game.Start();
+    ASSERT_TRUE(game.Start().Ok());
     // Play until a level is won, so the confetti is timed too.
     ASSERT_TRUE(game.RunUntil(
         [&] { return !game.Outcomes().empty() && game.Outcomes().back() && game.LevelsLoaded() > game.LevelsEnded(); }, 1200));
@@ -95,7 +95,7 @@ TEST_P(WholeGameWithSpikes, ALongFrameAtTheEndOfEveryPhaseKeepsTheRules) {
     WholeGameOptions options;
     options.plan = testsupport::PhaseEndSpikes(BaselineMoments(), spike, lead);
     WholeGame game(options);
-    game.Start();
+    ASSERT_TRUE(game.Start().Ok());
     ASSERT_TRUE(game.PlayLevels(kLevels)) << "stalled in phase " << static_cast<int>(game.Phase().value_or(GamePhaseType::Finished));
     EXPECT_THAT(Broken(game), IsEmpty());
 
@@ -134,7 +134,7 @@ TEST_P(CountdownSpike, ALongFrameLateInTheCountdownStillFinishesTheLevel) {
         return 1.0f / 60;
     };
     WholeGame game(options);
-    game.Start();
+    ASSERT_TRUE(game.Start().Ok());
     ASSERT_TRUE(game.PlayLevels(1)) << "stalled in phase " << static_cast<int>(game.Phase().value_or(GamePhaseType::Finished));
     EXPECT_TRUE(spiked);
     EXPECT_THAT(Broken(game), IsEmpty());
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(SecondsIntoTheCountdown, CountdownSpike, testing::Value
 TEST(WholeGame, TheHudShowsThePlayersPlaceAndEachRunnerBreaksItsOwnWall) {
     platform::LogCapture quiet;
     WholeGame game;
-    game.Start();
+    ASSERT_TRUE(game.Start().Ok());
     ASSERT_TRUE(game.PlayUntil("Running"));
     auto* hud = game.engine().scene().FindFirst<Game::Scripts::UI::RacePositionElement>();
     ASSERT_NE(hud, nullptr);
@@ -178,7 +178,7 @@ TEST(WholeGame, TheSeededRunIsRepeatable) {
     std::string traces[2];
     for (auto& trace : traces) {
         WholeGame game;
-        game.Start();
+        ASSERT_TRUE(game.Start().Ok());
         ASSERT_TRUE(game.PlayUntil("GameOverShown"));
         EXPECT_EQ(game.Moments().back().name, "GameOverShown");
         ASSERT_TRUE(game.PlayLevels(1));

@@ -38,8 +38,11 @@ protected:
 
 TEST_F(LeaderboardTest, ContentHasFiveLeaguesAndTwentyFlags) {
     auto leagues = CpiTemplate::ZephyrFakeLeaderboard::LoadLeagues(Game::Scripts::UI::ScreenAssets::Root() + "/leagues.json");
-    EXPECT_GE(leagues.size(), 5u);
-    auto flags = CountryFlagsContainer::Load(Game::Scripts::UI::ScreenAssets::Root() + "/flags.json");
+    ASSERT_TRUE(leagues.Ok()) << leagues.Error();
+    EXPECT_GE(leagues->size(), 5u);
+    auto loaded = CountryFlagsContainer::Load(Game::Scripts::UI::ScreenAssets::Root() + "/flags.json");
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    const auto& flags = *loaded;
     EXPECT_GE(flags->Flags().Count(), 21u);
     EXPECT_TRUE(flags->Flags().ContainsKey("row"));
     EXPECT_NE(flags->GetFlag("FR"), flags->_defaultFlag) << "codes are lower-cased";

@@ -59,7 +59,7 @@ protected:
         auto& canvas = platform::GameObject::Create("PanelCanvas");
         canvas.AddComponent<platform::Canvas>().SetSortingOrder(10);
         platform::RectTransform::Of(canvas);
-        screens = game::BuildScreens(canvas.transform(), *panels, tuning, countdownStart);
+        screens = game::BuildScreens(canvas.transform(), *panels, tuning, countdownStart).Value();
         engine().RunFrame(1 / 60.0f);
     }
     // A race level with no track: only its phase clock is used.

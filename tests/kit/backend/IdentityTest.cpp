@@ -198,29 +198,29 @@ protected:
 
 TEST_F(SettingsFileTest, DefaultsReachTheLocalDevServer) {
     auto loaded = ZephyrGM::LoadSettings("");
-    ASSERT_TRUE(loaded.ok());
-    EXPECT_EQ(loaded.settings->TrackerUrl, "https://127.0.0.1:8443/tracker");
-    EXPECT_EQ(loaded.settings->GameId, gmdev::GmDevServerOptions::DefaultGameId);
-    EXPECT_EQ(loaded.settings->SecretKey, gmdev::GmDevServerOptions::DefaultSecretKey);
-    EXPECT_EQ(loaded.settings->HandshakeTimeoutSeconds, 5);
-    EXPECT_EQ(loaded.settings->HandshakeRetryTimeoutSeconds, 10);
+    ASSERT_TRUE(loaded.Ok());
+    EXPECT_EQ(loaded->TrackerUrl, "https://127.0.0.1:8443/tracker");
+    EXPECT_EQ(loaded->GameId, gmdev::GmDevServerOptions::DefaultGameId);
+    EXPECT_EQ(loaded->SecretKey, gmdev::GmDevServerOptions::DefaultSecretKey);
+    EXPECT_EQ(loaded->HandshakeTimeoutSeconds, 5);
+    EXPECT_EQ(loaded->HandshakeRetryTimeoutSeconds, 10);
 }
 
 TEST_F(SettingsFileTest, FileIsMergedOverTheDefaultsAndTheEnvironmentWinsForTheSecret) {
     auto loaded = ZephyrGM::LoadSettings(
         Write(R"({"trackerUrl":"https://gm.example.org/tracker","gameId":77,"caBundle":"ca.pem","secretKey":"from-file","window":{"w":1}})"));
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    EXPECT_EQ(loaded.settings->TrackerUrl, "https://gm.example.org/tracker");
-    EXPECT_EQ(loaded.settings->GameId, 77);
-    EXPECT_EQ(loaded.settings->CaBundle, (_dir / "ca.pem").string());
-    EXPECT_EQ(loaded.settings->SecretKey, "from-file");
-    EXPECT_EQ(loaded.settings->Version, "1.0");
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    EXPECT_EQ(loaded->TrackerUrl, "https://gm.example.org/tracker");
+    EXPECT_EQ(loaded->GameId, 77);
+    EXPECT_EQ(loaded->CaBundle, (_dir / "ca.pem").string());
+    EXPECT_EQ(loaded->SecretKey, "from-file");
+    EXPECT_EQ(loaded->Version, "1.0");
 
     setenv(ZephyrGM::GmSettings::SecretKeyEnvironmentVariable, "from-env", 1);
     auto withEnvironment = ZephyrGM::LoadSettings(Write(R"({"secretKey":"from-file"})"));
-    ASSERT_TRUE(withEnvironment.ok());
-    EXPECT_EQ(withEnvironment.settings->SecretKey, "from-env");
-    EXPECT_EQ(withEnvironment.settings->SecretKeySource, "environment");
+    ASSERT_TRUE(withEnvironment.Ok());
+    EXPECT_EQ(withEnvironment->SecretKey, "from-env");
+    EXPECT_EQ(withEnvironment->SecretKeySource, "environment");
 }
 
 TEST_F(SettingsFileTest, BadValuesAreRefusedWithoutShowingTheSecret) {
@@ -238,11 +238,11 @@ TEST_F(SettingsFileTest, BadValuesAreRefusedWithoutShowingTheSecret) {
     };
     for (const auto& [text, expected] : cases) {
         auto loaded = ZephyrGM::LoadSettings(Write(text));
-        EXPECT_FALSE(loaded.ok()) << text;
-        EXPECT_THAT(loaded.error, ::testing::HasSubstr(expected)) << text;
-        EXPECT_THAT(loaded.error, ::testing::Not(::testing::HasSubstr("hunter2"))) << text;
+        EXPECT_FALSE(loaded.Ok()) << text;
+        EXPECT_THAT(loaded.Error(), ::testing::HasSubstr(expected)) << text;
+        EXPECT_THAT(loaded.Error(), ::testing::Not(::testing::HasSubstr("hunter2"))) << text;
     }
-    EXPECT_THAT(ZephyrGM::LoadSettings((_dir / "missing.json").string()).error, ::testing::HasSubstr("cannot be read"));
+    EXPECT_THAT(ZephyrGM::LoadSettings((_dir / "missing.json").string()).Error(), ::testing::HasSubstr("cannot be read"));
 }
 
 TEST_F(SettingsFileTest, TheBuiltInKeyServesOnlyATrackerOnThisMachine) {
@@ -262,12 +262,12 @@ TEST_F(SettingsFileTest, TheBuiltInKeyServesOnlyATrackerOnThisMachine) {
     };
     for (const auto& [url, accepted] : cases) {
         auto loaded = ZephyrGM::LoadSettings(Write(std::string(R"({"trackerUrl":")") + url + "\"}"));
-        EXPECT_EQ(loaded.ok(), accepted) << url;
+        EXPECT_EQ(loaded.Ok(), accepted) << url;
         if (!accepted) {
-            EXPECT_THAT(loaded.error, ::testing::HasSubstr("\"secretKey\" is required for the tracker")) << url;
-            EXPECT_THAT(loaded.error, ::testing::Not(::testing::HasSubstr(gmdev::GmDevServerOptions::DefaultSecretKey)));
+            EXPECT_THAT(loaded.Error(), ::testing::HasSubstr("\"secretKey\" is required for the tracker")) << url;
+            EXPECT_THAT(loaded.Error(), ::testing::Not(::testing::HasSubstr(gmdev::GmDevServerOptions::DefaultSecretKey)));
         }
-        EXPECT_TRUE(ZephyrGM::LoadSettings(Write(std::string(R"({"secretKey":"k","trackerUrl":")") + url + "\"}")).ok());
+        EXPECT_TRUE(ZephyrGM::LoadSettings(Write(std::string(R"({"secretKey":"k","trackerUrl":")") + url + "\"}")).Ok());
     }
     if (saved) setenv(variable, restore.c_str(), 1);
 }

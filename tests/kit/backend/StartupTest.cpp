@@ -25,10 +25,10 @@ TEST_F(StartupTest, SettingsFileAndControllerReachInitializedWithoutLeakingTheSe
                           shared.Server().CertificatePath().string() + "\"}");
 
     auto loaded = ZephyrGM::LoadSettings(config.string());
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    const std::string secret = loaded.settings->SecretKey;
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    const std::string secret = loaded->SecretKey;
     ASSERT_FALSE(secret.empty());
-    ASSERT_TRUE(ZephyrGM::ApplySettings(*loaded.settings));
+    ASSERT_TRUE(ZephyrGM::ApplySettings(*loaded));
     ZephyrGM::SetOffline(false);
     platform::Application::SetReachabilityOverride(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
     ZephyrGM::InstallStatusLog();

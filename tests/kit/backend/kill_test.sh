@@ -7,18 +7,6 @@
 set -euo pipefail
 game="$1"
 server="$2"
-tmp="$(mktemp -d)"
-secret="kill-test-$RANDOM$RANDOM"
-spid=""
-gpid=""
-cleanup() {
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null || true
-  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
 # shellcheck source=../../support/gm_dev_server.sh
 source "$(dirname "$0")/../../support/gm_dev_server.sh"
 

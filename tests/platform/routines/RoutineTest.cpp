@@ -175,6 +175,25 @@ TEST_F(RoutineTest, DeactivatingOrDestroyingTheHostStopsItsRoutines) {
     EXPECT_FALSE(host.StartRoutine(forever(&a)).IsRunning());
 }
 
+TEST_F(RoutineTest, AHostThatDoesNotStopItsRoutinesIsWatchedThroughItsToken) {
+    auto forever = [](int* n) -> Routine {
+        for (;;) {
+            ++*n;
+            co_yield nullptr;
+        }
+    };
+    int n = 0;
+    int owner = 0;
+    auto token = std::make_shared<int>(0);
+    RoutineHandle h = engine.Routines().Start(forever(&n), &owner, token);
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(n, 2);
+    token.reset();
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(h.Status(), RoutineStatus::Stopped);
+}
+
 TEST_F(RoutineTest, StoppingFromInsideTheBodyAndEndedCallbacks) {
     RoutineHandle self;
     auto body = [](RoutineHandle* self, Host* host, std::vector<std::string>* log) -> Routine {

@@ -59,6 +59,58 @@ TEST(EngineLoop, StagesRunInFrameOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"step", "simulate", "input", "frame", "tweens", "network", "render"}));
 }
 
+namespace {
+std::vector<std::string>* g_calls = nullptr;
+struct StepOnly : Component {
+    void OnPhysicsStep() override { g_calls->push_back("step"); }
+};
+struct FrameBase : Component {
+    void OnFrame() override { g_calls->push_back(name); }
+    std::string name = "base";
+};
+struct FrameInherited : FrameBase {
+    FrameInherited() { name = "inherited"; }
+};
+class FramePrivate : public Component {
+    void OnFrame() override { g_calls->push_back("private"); }
+};
+struct Quiet : Component {};
+}  // namespace
+
+TEST(EngineLoop, FrameAndStepCallbacksReachEveryOverrideInCreationOrder) {
+    Engine engine;
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    // Enough components, and enough of them gone, for the engine to compact its lists.
+    const int n = 400;
+    auto survives = [n](int i) { return i % 8 < 4 || i >= n - 4; };
+    std::vector<GameObject*> doomed;
+    for (int i = 0; i < n; ++i) {
+        GameObject& go = GameObject::Create("c");
+        go.AddComponent<Quiet>();
+        if (i % 4 == 0) go.AddComponent<FrameBase>();
+        if (i % 4 == 1) go.AddComponent<FrameInherited>();
+        if (i % 4 == 2) go.AddComponent<FramePrivate>();
+        if (i % 4 == 3) go.AddComponent<StepOnly>();
+        if (!survives(i)) doomed.push_back(&go);
+    }
+    for (GameObject* go : doomed) GameObject::Destroy(go);
+    engine.RunFrame(0.0f);
+    calls.clear();
+    engine.RunFrame(0.02f);
+    std::vector<std::string> expected;
+    for (int i = 0; i < n; ++i)
+        if (i % 4 == 3 && survives(i)) expected.push_back("step");
+    for (int i = 0; i < n; ++i) {
+        if (!survives(i)) continue;
+        if (i % 4 == 0) expected.push_back("base");
+        if (i % 4 == 1) expected.push_back("inherited");
+        if (i % 4 == 2) expected.push_back("private");
+    }
+    EXPECT_EQ(calls, expected);
+    g_calls = nullptr;
+}
+
 TEST(EngineLoop, TimeScaleChangesAreAnnounced) {
     Engine engine;
     std::vector<float> seen;
