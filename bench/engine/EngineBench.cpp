@@ -15,6 +15,13 @@ using namespace platform;
 namespace {
 struct Idle : Component {};
 
+// Does what the baseline's calls do, so the engine visits every one of them.
+struct Counting : Component {
+    void OnFrame() override { ++calls; }
+    void OnPhysicsStep() override { ++calls; }
+    int calls = 0;
+};
+
 struct Virtual {
     virtual ~Virtual() = default;
     virtual void OnFrame() { ++calls; }
@@ -32,15 +39,16 @@ struct VirtualB : Virtual {
     return std::make_unique<VirtualA>();
 }
 
-// 1,000 objects with three idle components; one frame of 1/60 s (no physics step owed on most).
+// 1,000 objects with three components that take a step and a frame callback; one frame of 1/60 s
+// and one physics step of 1/60 s.
 void BM_EngineFrame1000Objects(benchmark::State& state) {
     Engine engine;
     Time::SetFixedDeltaTime(1.0f / 60.0f);
     for (int i = 0; i < 1000; ++i) {
         GameObject& go = GameObject::Create("o");
-        go.AddComponent<Idle>();
-        go.AddComponent<Idle>();
-        go.AddComponent<Idle>();
+        go.AddComponent<Counting>();
+        go.AddComponent<Counting>();
+        go.AddComponent<Counting>();
     }
     engine.RunFrame(1.0f / 60.0f);
     for (auto _ : state) engine.RunFrame(1.0f / 60.0f);

@@ -1,7 +1,9 @@
 // The PreparingToRun decision for five painted 256 x 256 canvases against plain copies of the
 // same five textures, measured in the same run:
-//   copies           five GetReadableCopy calls (the baseline)
+//   copies           five GetReadableCopy calls
 //   counts           the pixel counts alone, one per canvas against its own silhouette
+//   counts/everyCandidate  the counts a decision with no match needs: each canvas against its
+//                     own silhouette and every other catalogue part of its body part
 //   decision/allMatch every painting covers its own silhouette: one test per canvas
 //   decision/noMatch  no painting covers anything: the own part and every catalogue part of the
 //                     body part are tried
@@ -110,6 +112,23 @@ void Counts(benchmark::State& state) {
             benchmark::DoNotOptimize(silhouettes[i].CountCovered(*w.scene.canvases[i]->PaintableTexture()->texture()));
 }
 
+void CountsOfEveryCandidate(benchmark::State& state) {
+    World& w = TheWorld();
+    w.Paint(false);
+    std::vector<std::pair<Game::Scripts::Data::ImageData, const platform::Texture2D*>> counts;
+    for (auto& canvas : w.scene.canvases) {
+        const auto own = canvas->GetCurrentSkinPartData();
+        const platform::Texture2D* painted = canvas->PaintableTexture()->texture().get();
+        counts.emplace_back(Game::Scripts::Data::ImageData::FromTexture(*own->PaintingTexture), painted);
+        for (const auto& part : w.catalogue.Parts())
+            if (part->PartType == canvas->GetBodyPartType() && part != own)
+                counts.emplace_back(Game::Scripts::Data::ImageData::FromTexture(*part->PaintingTexture), painted);
+    }
+    for (auto _ : state)
+        for (const auto& [silhouette, painted] : counts) benchmark::DoNotOptimize(silhouette.CountCovered(*painted));
+    state.counters["candidates"] = static_cast<double>(counts.size());
+}
+
 // One 40-pixel diagonal segment of radius 12 on a 256 x 256 surface, as a drag paints it.
 void BrushSegment(benchmark::State& state, uint8_t alpha) {
     platform::Texture2D surface(256, 256, {0, 0, 0, 0});
@@ -130,6 +149,7 @@ void Decision(benchmark::State& state, bool allMatch) {
 
 BENCHMARK(Copies)->Name("copies")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Counts)->Name("counts")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CountsOfEveryCandidate)->Name("counts/everyCandidate")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BrushSegment, opaque, 255)->Name("brush/opaque")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BrushSegment, translucent, 128)->Name("brush/translucent")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Decision, allMatch, true)->Name("decision/allMatch")->Unit(benchmark::kMicrosecond);
@@ -157,10 +177,9 @@ int main(int argc, char** argv) {
         if (reporter.times.count(name) && reporter.times[base] > 0)
             std::cout << name << " / " << base << " = " << reporter.times[name] / reporter.times[base] << "\n";
     };
-    for (const char* name : {"decision/allMatch", "decision/noMatch"}) {
-        ratio(name, "copies");
-        ratio(name, "counts");
-    }
+    // A copy shares the pixels until a write, so the copies only show that nothing is copied.
+    for (const char* name : {"decision/allMatch", "decision/noMatch"}) ratio(name, "counts");
+    ratio("decision/noMatch", "counts/everyCandidate");
     ratio("brush/translucent", "brush/opaque");
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,9 @@
 #include "game/characters/RunnerFace.h"
 
 #include <cmath>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/math/Mathf.h"
 #include "platform/texture/Texture2D.h"
@@ -25,9 +28,7 @@ float Cover(float d, float soft) { return platform::Mathf::Clamp01((1.0f - d) / 
 
 Color Mix(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1}; }
 
-}  // namespace
-
-std::shared_ptr<platform::Texture2D> RunnerFaceTexture(Color skin) {
+std::shared_ptr<platform::Texture2D> PaintFace(Color skin) {
     const Color ink{0.13f, 0.12f, 0.16f, 1}, white{1, 1, 1, 1}, blush{0.97f, 0.55f, 0.55f, 1}, mouth{0.55f, 0.16f, 0.2f, 1};
     auto tex = std::make_shared<platform::Texture2D>(Width, Height);
     for (int y = 0; y < Height; ++y)
@@ -48,6 +49,19 @@ std::shared_ptr<platform::Texture2D> RunnerFaceTexture(Color skin) {
     tex->Apply();
     tex->SetName("RunnerFace");
     return tex;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::Texture2D> RunnerFaceTexture(Color skin) {
+    // Painting is the slow part: keep one painted original per skin and hand out copies, so each
+    // runner's texture stays its own (the renderer keeps its GPU object on the texture).
+    static std::mutex mutex;
+    static std::vector<std::pair<Color, std::shared_ptr<const platform::Texture2D>>> painted;
+    std::lock_guard lock(mutex);
+    for (auto& [colour, texture] : painted)
+        if (colour == skin) return texture->Clone();
+    return painted.emplace_back(skin, PaintFace(skin)).second->Clone();
 }
 
 }  // namespace CpiTemplate::Game::Scripts::Behaviours

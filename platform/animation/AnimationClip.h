@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,7 +20,8 @@ struct LimbPose {
 };
 
 // Limb poses by name: a small flat list (figures have a handful of limbs), so sampling a clip
-// every frame reuses its storage instead of allocating map nodes.
+// every frame reuses its storage instead of allocating map nodes. Clearing keeps the names too:
+// a clip names its limbs in the same order every sample, so they are rarely written again.
 class LimbPoses {
 public:
     using value_type = std::pair<std::string, LimbPose>;
@@ -27,26 +29,31 @@ public:
     using const_iterator = std::vector<value_type>::const_iterator;
 
     LimbPose& operator[](std::string_view name) {
-        for (auto& e : _entries)
-            if (e.first == name) return e.second;
-        return _entries.emplace_back(std::string(name), LimbPose{}).second;
+        for (size_t i = 0; i < _count; ++i)
+            if (_entries[i].first == name) return _entries[i].second;
+        if (_count == _entries.size()) _entries.emplace_back();
+        value_type& e = _entries[_count++];
+        if (e.first != name) e.first.assign(name);
+        e.second = LimbPose{};
+        return e.second;
     }
     const_iterator find(std::string_view name) const {
-        for (auto it = _entries.begin(); it != _entries.end(); ++it)
+        for (auto it = begin(); it != end(); ++it)
             if (it->first == name) return it;
-        return _entries.end();
+        return end();
     }
-    bool contains(std::string_view name) const { return find(name) != _entries.end(); }
-    size_t size() const { return _entries.size(); }
-    bool empty() const { return _entries.empty(); }
-    void clear() { _entries.clear(); }  // keeps the storage for the next sample
+    bool contains(std::string_view name) const { return find(name) != end(); }
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+    void clear() { _count = 0; }  // keeps the storage for the next sample
     iterator begin() { return _entries.begin(); }
-    iterator end() { return _entries.end(); }
+    iterator end() { return _entries.begin() + static_cast<std::ptrdiff_t>(_count); }
     const_iterator begin() const { return _entries.begin(); }
-    const_iterator end() const { return _entries.end(); }
+    const_iterator end() const { return _entries.begin() + static_cast<std::ptrdiff_t>(_count); }
 
 private:
-    std::vector<value_type> _entries;
+    std::vector<value_type> _entries;  // the first _count are in use
+    size_t _count = 0;
 };
 
 // Poses of named limbs (child objects named "Head", "Torso", "LeftHand", ...).

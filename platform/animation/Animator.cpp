@@ -156,13 +156,23 @@ void Animator::FireEvents(float from, float to, bool inclusiveStart) {
 }
 
 Animator::Limb* Animator::FindLimb(const std::string& name) {
-    auto it = _limbs.find(name);
-    if (it != _limbs.end() && it->second.object) return &it->second;
+    Limb* known = nullptr;
+    for (size_t k = 0, n = _limbs.size(); k < n && !known; ++k)
+        if (Limb& limb = _limbs[(_nextLimb + k) % n]; limb.name == name) known = &limb;
+    if (known && known->object) {
+        _nextLimb = static_cast<size_t>(known - _limbs.data()) + 1;
+        return known;
+    }
     // Missing limbs are looked for again later: figures get their parts built after the animator.
     GameObject* go = FindDescendant(gameObject(), name);
     if (!go) return nullptr;
-    Limb limb{go, go->transform().LocalPosition(), go->transform().LocalRotation()};
-    return &_limbs.insert_or_assign(name, limb).first->second;
+    Limb limb{name, go, go->transform().LocalPosition(), go->transform().LocalRotation()};
+    if (known)
+        *known = std::move(limb);
+    else
+        known = &_limbs.emplace_back(std::move(limb));
+    _nextLimb = static_cast<size_t>(known - _limbs.data()) + 1;
+    return known;
 }
 
 void Animator::ApplyPose(const Pose& pose) {
@@ -178,7 +188,7 @@ void Animator::ApplyPose(const Pose& pose) {
 
 void Animator::Rebind() {
     // Put limbs back to rest first so a rebind does not take a mid-swing pose as rest.
-    for (auto& [name, limb] : _limbs)
+    for (Limb& limb : _limbs)
         if (GameObject* go = limb.object.Get()) {
             go->transform().SetLocalRotation(limb.restRotation);
             go->transform().SetLocalPosition(limb.restPosition);

@@ -83,6 +83,7 @@ public:
 
 private:
     struct Limb {
+        std::string name;
         Ref<GameObject> object;
         Vector3 restPosition;
         Quaternion restRotation;
@@ -112,7 +113,10 @@ private:
     Pose _sample;  // scratch for the clip's sample, reused every update
     float _fadeWeight = 1.0f;
 
-    std::map<std::string, Limb> _limbs;  // found limbs by name
+    // Found limbs, in the order poses first named them; poses name them in the same order every
+    // update, so the search starts after the last one found.
+    std::vector<Limb> _limbs;
+    size_t _nextLimb = 0;
     std::set<std::string> _warned;
 };
 

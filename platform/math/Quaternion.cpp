@@ -4,15 +4,27 @@
 
 namespace platform {
 
-Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
-    Vector3 n = axis.normalized();
+namespace {
+Quaternion AboutUnitAxis(float degrees, Vector3 n) {
     float half = degrees * Mathf::Deg2Rad * 0.5f;
     float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+// The same about an axis with no negative component: a turn of +0 (most Euler angles) gives
+// exactly the identity there, so its sine and cosine can be skipped.
+Quaternion AboutBasisAxis(float degrees, Vector3 n) {
+    if (degrees == 0.0f && !std::signbit(degrees)) return Quaternion::identity();
+    return AboutUnitAxis(degrees, n);
+}
+}  // namespace
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) { return AboutUnitAxis(degrees, axis.normalized()); }
+
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-    return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
+    // The basis axes are unit already (normalising them is exact), so skip the square roots.
+    return AboutBasisAxis(yDeg, Vector3::up()) * AboutBasisAxis(xDeg, Vector3::right()) *
+           AboutBasisAxis(zDeg, Vector3::forward());
 }
 
 Quaternion Quaternion::FromTo(Vector3 from, Vector3 to) {

@@ -14,6 +14,9 @@ RectTransform& RectTransform::Of(GameObject& go) {
 
 void RectTransform::OnCreate() { ApplyLayout(); }
 
+// Hidden objects are left out of the frame's layout pass, so catch up as they show.
+void RectTransform::OnActivated() { RefreshLayout(); }
+
 void RectTransform::SetAnchorMin(Vector2 v) {
     SyncFromTransform();
     _anchorMin = v;
@@ -192,7 +195,7 @@ void RectTransform::ApplyLayout() {
 }
 
 void RectTransform::RefreshLayout() {
-    if (!IsCreated()) return;
+    if (!IsCreated() || !gameObject().ActiveInHierarchy()) return;
     // Sizes changed through setters were laid out there and then, down their own subtree.
     Stamp now = Now();
     now.sizes = _appliedStamp.sizes;

@@ -63,13 +63,15 @@ public:
     // Writes the layout of this object and every RectTransform below it into their Transforms.
     void ApplyLayout();
     // The same for the objects whose inputs changed since they were last laid out: the scene's
-    // shape, the screen, or their Transform moved by someone else.
+    // shape, the screen, or their Transform moved by someone else. Inactive objects are skipped
+    // and laid out when they become active.
     void RefreshLayout();
     // Every cached size is stale (a canvas's scaling changed).
     static void InvalidateSizes() { ++_sizeVersion; }
 
     std::string TypeName() const override { return "RectTransform"; }
     void OnCreate() override;
+    void OnActivated() override;
 
 private:
     // What cached layout facts were computed from.

@@ -51,6 +51,28 @@ constexpr float kDt = 1.0f / 60.0f;
 
 }  // namespace
 
+TEST(Pose, AClearedPoseHoldsOnlyWhatIsSetAgain) {
+    Pose p;
+    p.Set("Head", {10, 0, 0}, {0, 1, 0});
+    p.Set("Torso", {0, 20, 0});
+    p.Set("LeftLeg", {0, 0, 30});
+    p.limbs.clear();
+    EXPECT_TRUE(p.limbs.empty());
+    // Fewer limbs, in another order, one of them set without an offset.
+    p.Set("Torso", {5, 0, 0});
+    p.limbs["Head"].offset = {0, 0, 2};
+    ASSERT_EQ(p.limbs.size(), 2u);
+    EXPECT_FALSE(p.limbs.contains("LeftLeg"));
+    EXPECT_EQ(p.limbs.begin()->first, "Torso");
+    EXPECT_TRUE(p.limbs.find("Torso")->second.rotation == Quaternion::Euler(5, 0, 0));
+    const LimbPose& head = p.limbs.find("Head")->second;
+    EXPECT_TRUE(head.rotation == Quaternion::identity());
+    EXPECT_EQ(head.offset, (Vector3{0, 0, 2}));
+    int seen = 0;
+    for (auto& entry : p.limbs) seen += entry.first == "LeftLeg" ? 100 : 1;
+    EXPECT_EQ(seen, 2);
+}
+
 TEST(Animator, PicksTheClipFromTheBoolParameters) {
     Engine engine;
     GameObject& runner = MakeFigure();
@@ -108,6 +130,29 @@ TEST(Animator, PosesNamedLimbsRelativeToTheirRestPose) {
     engine.RunFor(0.5f);
     Vector3 down = arm->LocalRotation() * Vector3::down();
     EXPECT_GT(down.y, 0.9f);
+}
+
+TEST(Animator, FindsALimbRebuiltUnderTheSameNameWithItsOwnRestPose) {
+    Engine engine;
+    GameObject& runner = MakeFigure();
+    Transform& body = *runner.transform().Find("Body");
+    Animator& anim = runner.AddComponent<Animator>();
+    anim.SetStates(ProceduralClips::RunnerStates());
+    anim.SetCrossFadeDuration(0);
+    anim.SetBool("IsHanging", true);  // the head held still, the legs dangling
+    engine.RunFrame(kDt);
+    const Quaternion headPose = body.Find("Head")->LocalRotation();
+
+    GameObject::DestroyImmediate(&body.Find("Head")->gameObject());
+    engine.RunFrame(kDt);
+    GameObject& head = GameObject::Create("Head", &body);
+    head.transform().SetLocalPosition({0, 2, 0});
+    engine.RunFrame(kDt);
+    EXPECT_TRUE(head.transform().LocalRotation() == headPose);
+    EXPECT_EQ(head.transform().LocalPosition(), (Vector3{0, 2, 0}));
+    // The limbs found after it in each update are still posed.
+    EXPECT_FALSE(body.Find("LeftLeg")->LocalRotation() == Quaternion::identity());
+    EXPECT_FALSE(body.Find("RightLeg")->LocalRotation() == Quaternion::identity());
 }
 
 TEST(Animator, SpeedZeroFreezesPoseTimeAndEvents) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/math/Math.h"
 
 using namespace platform;
@@ -28,6 +31,20 @@ TEST(Quaternion, EulerAppliesZThenXThenY) {
     Quaternion manual = Quaternion::AngleAxis(40, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
                         Quaternion::AngleAxis(50, Vector3::forward());
     EXPECT_TRUE(q == manual);
+}
+
+TEST(Quaternion, EulerIsBitForBitTheProductOfItsThreeTurns) {
+    // Poses are compared and replayed exactly, so no shortcut may move a bit, signed zeros included.
+    const Vector3 cases[] = {{0, 0, 0},     {-0.0f, 0, -0.0f}, {8, 0, 0},   {0, -4, 0},
+                             {0, 0, 1e-3f}, {-360, 180, 90},   {30, 40, 50}, {-0.0f, -25, 0}};
+    for (Vector3 e : cases) {
+        Quaternion q = Quaternion::Euler(e);
+        Quaternion manual = Quaternion::AngleAxis(e.y, Vector3::up()) * Quaternion::AngleAxis(e.x, Vector3::right()) *
+                            Quaternion::AngleAxis(e.z, Vector3::forward());
+        const float got[] = {q.x, q.y, q.z, q.w}, want[] = {manual.x, manual.y, manual.z, manual.w};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << e << " component " << i;
+    }
 }
 
 TEST(Quaternion, EulerAnglesRoundTripInZeroTo360) {

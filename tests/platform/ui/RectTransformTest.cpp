@@ -177,3 +177,30 @@ TEST_F(RectTransformTest, LayoutPassCatchesReparentingDirectMovesAndScreenChange
     UiSystem::UpdateLayout();
     ExpectRect(dr.ScreenRect(), {70, 575, 10, 10});
 }
+
+TEST_F(RectTransformTest, HiddenObjectsAreLaidOutAsTheyShow) {
+    Canvas& canvas = MakeCanvas("Canvas", 0);
+    GameObject& panel = GameObject::Create("Panel", &canvas.transform());
+    RectTransform::Of(panel).Stretch();
+    GameObject& box = GameObject::Create("Box", &panel.transform());
+    RectTransform& br = RectTransform::Of(box);
+    br.SetAnchors({0, 0}, {0, 0});
+    br.SetSizeDelta({200, 200});
+    br.SetAnchoredPosition({100, 100});
+    GameObject& dot = GameObject::Create("Dot", &panel.transform());
+    RectTransform& dr = RectTransform::Of(dot);
+    dr.SetSizeDelta({20, 20});
+    dr.SetAnchors({1, 1}, {1, 1});
+    UiSystem::UpdateLayout();
+    ExpectRect(dr.ScreenRect(), {1070, 1910, 20, 20});
+
+    // Moved into the box while hidden, through a layout pass: placed at the box's top right as
+    // soon as the panel shows, before the next pass, and kept there by it.
+    panel.SetActive(false);
+    dot.SetParent(&box.transform(), false);
+    UiSystem::UpdateLayout();
+    panel.SetActive(true);
+    ExpectRect(dr.ScreenRect(), {190, 190, 20, 20});
+    UiSystem::UpdateLayout();
+    ExpectRect(dr.ScreenRect(), {190, 190, 20, 20});
+}
