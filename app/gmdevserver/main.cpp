@@ -11,6 +11,7 @@
 
 #include "app/gmdevserver/server/GmDevServer.h"
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only option setup is left outside the try; its faults end the program
 int main(int argc, char** argv) {
   gmdev::GmDevServerOptions options;
   bool report = false;

@@ -131,7 +131,7 @@ std::string PlayReport::ShotFile(const std::string& name) const {
     return prefix + name;
 }
 
-void PlayReport::ShootAfter(std::string name, int frames, std::function<bool()> ready) {
+void PlayReport::ShootAfter(const std::string& name, int frames, std::function<bool()> ready) {
     if (!platform::Screenshots::Enabled()) return;
     // A later request for the same shot replaces the waiting one.
     const std::string file = ShotFile(name);

@@ -37,7 +37,7 @@ private:
     void OnGameEnded(bool success);
     // Shoots `name` once `frames` frames have been drawn and `ready`, if given, holds (at the
     // latest some seconds later, so a shot is never lost).
-    void ShootAfter(std::string name, int frames, std::function<bool()> ready = {});
+    void ShootAfter(const std::string& name, int frames, std::function<bool()> ready = {});
     std::string ShotFile(const std::string& name) const;
     // Takes a waiting shot now, from the frame last drawn.
     void TakeWaiting(const std::string& name);

@@ -59,6 +59,7 @@ BENCHMARK(BM_EngineFrame1000Objects)->Unit(benchmark::kMicrosecond);
 // The same number of virtual calls as one frame above: a step and a frame callback per component.
 void BM_PlainVirtualCalls3000x2(benchmark::State& state) {
     std::vector<std::unique_ptr<Virtual>> items;
+    items.reserve(3000);
     for (int i = 0; i < 3000; ++i) items.push_back(MakeVirtual(i));
     for (auto _ : state) {
         for (auto& v : items) v->OnPhysicsStep();
@@ -83,6 +84,7 @@ BENCHMARK(BM_Resume1000Routines)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainVirtualCalls1000(benchmark::State& state) {
     std::vector<std::unique_ptr<Virtual>> items;
+    items.reserve(1000);
     for (int i = 0; i < 1000; ++i) items.push_back(MakeVirtual(i));
     for (auto _ : state) {
         for (auto& v : items) v->OnFrame();
@@ -146,6 +148,7 @@ struct HandBobbing {
 
 void BM_Frame1000BehaviourRoutineTweenByHand(benchmark::State& state) {
     std::vector<std::unique_ptr<HandBobbing>> items;
+    items.reserve(1000);
     for (int i = 0; i < 1000; ++i) items.push_back(MakeHandBobbing());
     for (auto _ : state) {
         for (auto& b : items) b->OnFrame();

@@ -132,6 +132,7 @@ public:
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a benchmark that throws has failed; std::terminate shows why
 int main(int argc, char** argv) {
     static const std::string handshake = MakeHandshake();
     static const std::string settings = MakeSettings();

@@ -103,6 +103,7 @@ void Counts(benchmark::State& state) {
     World& w = TheWorld();
     w.Paint(true);
     std::vector<Game::Scripts::Data::ImageData> silhouettes;
+    silhouettes.reserve(w.scene.canvases.size());
     for (auto& canvas : w.scene.canvases)
         silhouettes.push_back(
             Game::Scripts::Data::ImageData::FromTexture(*canvas->GetCurrentSkinPartData()->PaintingTexture));

@@ -41,7 +41,8 @@ struct World {
                                        PrimitiveType::Cylinder, PrimitiveType::Quad};
         for (int i = 0; i < 500; ++i) {
             auto& go = GameObject::Create("P");
-            go.transform().SetPosition({static_cast<float>(i % 25) * 1.5f - 18, 0.5f, static_cast<float>(i / 25) * 1.5f});
+            const int row = i / 25;
+            go.transform().SetPosition({static_cast<float>(i % 25) * 1.5f - 18, 0.5f, static_cast<float>(row) * 1.5f});
             float a = static_cast<float>(i % 7) / 7.0f;
             go.AddComponent<MeshRenderer>(types[i % 5], std::make_shared<Material>(Color(a, 1 - a, 0.5f, i % 10 == 0 ? 0.6f : 1.0f)));
             go.SetActive(false);
@@ -49,7 +50,8 @@ struct World {
         }
         auto icon = std::make_shared<Texture2D>(32, 32, Color32{200, 80, 120, 255});
         for (int i = 0; i < 50; ++i) {
-            Rect r{10.0f + static_cast<float>(i % 5) * 104, 10.0f + static_cast<float>(i / 5) * 94, 100, 90};
+            const int row = i / 5;
+            Rect r{10.0f + static_cast<float>(i % 5) * 104, 10.0f + static_cast<float>(row) * 94, 100, 90};
             ui.AddQuad(nullptr, std::nullopt, r, {0, 0, 1, 1}, {30, 30, 50, 220});
             ui.AddQuad(icon, std::nullopt, {r.x + 5, r.y + 45, 40, 40}, {0, 0, 1, 1}, {255, 255, 255, 255});
             for (int g = 0; g < 8; ++g)  // glyph-sized quads standing in for a label

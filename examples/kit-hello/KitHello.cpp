@@ -157,12 +157,12 @@ void KitHello::BuildScene() {
 // closed after a few seconds by a keyed delayed action.
 void KitHello::WatchProgress() {
     PanelManager* panels = Nav::Panel();
-    _connections.emplace_back(panels->Opened.Subscribe([](std::string type) {
+    _connections.emplace_back(panels->Opened.Subscribe([](const std::string& type) {
         Log::Info("kit-hello: panel opened: " + type);
         if (type == HelloPanel::ContentTypeName && !Nav::Popup()->ExistsInQueue(HelloPopup::ContentTypeName))
             Nav::Popup()->Register(HelloPopup::ContentTypeName, NavigationType::Queue);
     }));
-    _connections.emplace_back(PopupManager::PopupOpened.Subscribe([this](std::string type) {
+    _connections.emplace_back(PopupManager::PopupOpened.Subscribe([this](const std::string& type) {
         Log::Info("kit-hello: popup opened: " + type);
         if (type != HelloPopup::ContentTypeName) return;
         _popupShown = true;
@@ -177,7 +177,7 @@ void KitHello::WatchProgress() {
             ClosePopupKey, true);
     }));
     _connections.emplace_back(PopupManager::PopupClosed.Subscribe(
-        [](std::string type) { Log::Info("kit-hello: popup closed: " + type); }));
+        [](const std::string& type) { Log::Info("kit-hello: popup closed: " + type); }));
     _connections.emplace_back(ZephyrUtils::InternetConnectionController::StatusChanged().Subscribe(
         [](bool connected) { Log::Info(connected ? "kit-hello: connection available" : "kit-hello: connection lost"); }));
 }

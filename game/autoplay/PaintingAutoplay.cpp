@@ -170,6 +170,7 @@ platform::Routine PaintingAutoplay::PaintAll() {
         }
         for (auto& stroke : plan) {
             std::vector<Vector2> screen;
+            screen.reserve(stroke.size());
             for (Vector2 p : stroke) screen.push_back(ScreenOf(*todo[index], p, size));
             co_yield Stroke(std::move(screen));
             if (!todo[index]) break;

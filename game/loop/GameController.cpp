@@ -24,6 +24,7 @@ using ZephyrNavigation::Nav;
 
 std::vector<GameController::BotBehaviourType*> GameController::BotBehaviours() const {
     std::vector<BotBehaviourType*> out;
+    out.reserve(_botBehaviours.size());
     for (auto& bot : _botBehaviours) out.push_back(bot.Get());
     return out;
 }

@@ -6,6 +6,7 @@
 
 namespace Game::Scripts::Behaviours {
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): overrides keep the callback for later
 void LevelBehaviour::Initialize(std::function<void()> onInitialized) {
     Started.Raise();
     OnStarted();

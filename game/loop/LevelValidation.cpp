@@ -17,7 +17,10 @@ namespace {
 
 std::string PathOf(const Transform& t, const Transform& root) {
     std::string path;
-    for (const Transform* p = &t; p && p != &root; p = p->Parent()) path = p->gameObject().Name() + (path.empty() ? "" : "/" + path);
+    for (const Transform* p = &t; p && p != &root; p = p->Parent()) {
+        if (!path.empty()) path.insert(0, "/");
+        path.insert(0, p->gameObject().Name());
+    }
     return path;
 }
 

@@ -28,6 +28,7 @@ platform::Transform* VyxLevelBehaviour::PlayerSpawnPoint() const { return Transf
 
 std::vector<platform::Transform*> VyxLevelBehaviour::BotSpawnPoints() const {
     std::vector<platform::Transform*> out;
+    out.reserve(_botSpawnPoints.size());
     for (auto& spawn : _botSpawnPoints) out.push_back(TransformOf(spawn));
     return out;
 }

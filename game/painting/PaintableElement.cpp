@@ -78,7 +78,7 @@ void PaintableElement::OnPaintableSelected(PaintableElement*) {
     platform::DOScale(transform(), _initialScale, PulseDuration);
 }
 
-void PaintableElement::SetSilouetteTexture(::Game::Scripts::Data::SkinPartDataPtr data) {
+void PaintableElement::SetSilouetteTexture(const ::Game::Scripts::Data::SkinPartDataPtr& data) {
     _currentSkinPartData = data;
     if (data)
         if (auto* r = _silouetteMeshRenderer.Get()) r->material().mainTexture = data->PaintingTexture;

@@ -37,7 +37,7 @@ public:
     bool IsPainted() const { return _isPainted; }
     void SetIsPainted(bool painted) { _isPainted = painted; }
 
-    void SetSilouetteTexture(::Game::Scripts::Data::SkinPartDataPtr data);
+    void SetSilouetteTexture(const ::Game::Scripts::Data::SkinPartDataPtr& data);
     ::Game::Scripts::Data::SkinPartDataPtr GetCurrentSkinPartData() const { return _currentSkinPartData; }
     // A new readable copy of the paint surface; none without a paintable texture.
     std::shared_ptr<platform::Texture2D> GetPaintedTexture() const;

@@ -125,7 +125,7 @@ void PaintedTextureBehaviour::StartReveal() {
         std::nullopt, false, true);
 }
 
-void PaintedTextureBehaviour::Reveal(BodyPartType bodyPart, SkinPartDataPtr data) {
+void PaintedTextureBehaviour::Reveal(BodyPartType bodyPart, const SkinPartDataPtr& data) {
     platform::MeshRenderer* renderer = _paintedTextureDictionary.At(bodyPart).Get();
     const platform::Vector3 position = renderer ? renderer->transform().Position() : transform().Position();
     if (auto* skin = _characterSkinBehaviour.Get()) {

@@ -68,7 +68,7 @@ public:
 private:
     void OnGamePhaseChanged(GamePhaseType phase);
     void StartReveal();
-    void Reveal(BodyPartType bodyPart, ::Game::Scripts::Data::SkinPartDataPtr data);
+    void Reveal(BodyPartType bodyPart, const ::Game::Scripts::Data::SkinPartDataPtr& data);
 
     std::vector<::Game::Scripts::Data::SkinPartDataPtr> _skinPartData;
     std::vector<BodyPartType> _defaultSkinParts;

@@ -53,6 +53,7 @@ std::string StringField(const json& node, const char* key, const std::string& fi
 
 std::vector<SkinPartDataPtr> SkinCatalogue::Parts() const {
     std::vector<SkinPartDataPtr> out;
+    out.reserve(entries.size());
     for (const auto& e : entries) out.push_back(e.data);
     return out;
 }
@@ -104,7 +105,7 @@ SkinCatalogue ReadSkinCatalogue(std::ifstream& in, const std::string& path, int 
         if (escapes) throw Failure::At(path, at + ".silhouette", "must be a path inside the catalogue's folder");
         std::string error;
         data->PaintingTexture = platform::Texture2D::LoadPng((folder / rel).string(), &error);
-        if (!data->PaintingTexture) throw Failure::At(path, at + ".silhouette", "cannot load " + image + ": " + error);
+        if (!data->PaintingTexture) throw Failure::At(path, at + ".silhouette", "cannot load " + image + ": " + error);  // NOLINT(performance-inefficient-string-concatenation): once, as it throws
         if (data->PaintingTexture->width() != silhouettePixels || data->PaintingTexture->height() != silhouettePixels)
             throw Failure::At(path, at + ".silhouette",
                               image + " must be " + std::to_string(silhouettePixels) + " x " + std::to_string(silhouettePixels));

@@ -283,7 +283,8 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
         batch.Delay = batchTuning.delay;
         for (int i = 0; i < batchTuning.count; ++i, ++systemIndex) {
             GameObject& burst = GameObject::Create("Burst" + std::to_string(systemIndex), &confettiObject.transform());
-            float x = (systemIndex % 2 ? 1.0f : -1.0f) * (1.0f + 0.8f * static_cast<float>(systemIndex / 2));
+            const int pair = systemIndex / 2;  // bursts stand in pairs, one each side
+            float x = (systemIndex % 2 ? 1.0f : -1.0f) * (1.0f + 0.8f * static_cast<float>(pair));
             burst.transform().SetLocalPosition({x, 0, 0});
             platform::ParticleSettings settings = platform::ParticlePresets::Confetti();
             settings.playOnAwake = false;

@@ -78,9 +78,8 @@ void CurrencyElement::Slide(CoinBarPos side, float dx, platform::Ease ease, cons
     platform::Transform& t = container->transform();
     platform::Vector3 end = t.LocalPosition();
     end.x += dx;
-    platform::Ref<platform::GameObject> target = parent;
     platform::Ref<platform::GameObject> moved = container;
-    platform::DOLocalMove(t, end, 0.75f).SetSnapping().SetEase(ease).OnComplete([target, moved] {
+    platform::DOLocalMove(t, end, 0.75f).SetSnapping().SetEase(ease).OnComplete([target = parent, moved] {
         ZephyrCoroutine::CoroutineController::DoAfterGivenTime(0.1f, [target, moved] {
             if (auto* go = moved.Get())
                 if (auto* to = target.Get()) go->transform().SetPosition(to->transform().Position());

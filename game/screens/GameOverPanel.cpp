@@ -233,7 +233,7 @@ void GameOverPanel::PlayScoreAnimation(int from, int to, const std::string& pref
                   })
                       .SetEase(platform::Ease::OutCubic)
                       .SetUpdate(true)
-                      .OnComplete([onComplete] {
+                      .OnComplete([onComplete = std::move(onComplete)] {
                           if (onComplete) onComplete();
                       });
 }

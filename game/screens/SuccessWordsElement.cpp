@@ -13,7 +13,7 @@ void SuccessWordsElement::OnBegin() {
     if (auto* word = _successWord.Get()) word->gameObject().SetActive(false);
 }
 
-void SuccessWordsElement::ShootRandomWord(std::function<void()> onStartAction, std::function<void()> onCompleteAction) {
+void SuccessWordsElement::ShootRandomWord(const std::function<void()>& onStartAction, const std::function<void()>& onCompleteAction) {
     platform::Text* word = _successWord.Get();
     if (!word) return;
     word->SetText(_successWords[static_cast<size_t>(platform::Random::Range(0, static_cast<int>(_successWords.size())))]);

@@ -18,7 +18,7 @@ public:
     platform::Ref<platform::Text> _successWord;
 
     const std::vector<std::string>& SuccessWords() const { return _successWords; }
-    void ShootRandomWord(std::function<void()> onStartAction, std::function<void()> onCompleteAction);
+    void ShootRandomWord(const std::function<void()>& onStartAction, const std::function<void()>& onCompleteAction);
 
     void OnBegin() override;
     std::string TypeName() const override { return "SuccessWordsElement"; }

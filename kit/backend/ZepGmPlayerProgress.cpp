@@ -219,11 +219,11 @@ void ZepGmPlayerProgress::FormBatch() {
 void ZepGmPlayerProgress::SendProgress() {
     if (!_batch && !_finished.Empty()) FormBatch();
     _collection.ProgressList.clear();
-    if (_batch) _collection.ProgressList = _batch->records;
-    if (_collection.ProgressList.empty()) {
+    if (!_batch || _batch->records.empty()) {
         Log.Error("PlayerProgressCollection is EMPTY", "SendProgress");
         return;
     }
+    _collection.ProgressList = _batch->records;
     CoroutineController::StartCoroutine(SendProgressRoutine(_collection.ToJsonText(), _batch->requestId, _alive),
                                         SendRoutineKey, false);
 }

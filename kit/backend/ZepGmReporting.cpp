@@ -58,7 +58,7 @@ void ZepGmReporting::SaveAdWatched(AdFormat format) { _sessionReporting->SaveAdW
 // ---- Payment ----
 
 void ZepGmReporting::Payment(bool isSubscription, const std::string& receipt, bool userInitiated,
-                             std::optional<double> price, const std::string& currency, PaymentCallback callback) {
+                             std::optional<double> price, const std::string& currency, const PaymentCallback& callback) {
     std::weak_ptr<int> alive = _alive;
     // Each call waits on its own: several payments may be waiting for the handshake at once.
     ZepGm::DoAfterInitialized([this, alive, isSubscription, receipt, userInitiated, price, currency, callback] {

@@ -37,7 +37,7 @@ public:
 
     // price is sent in the invariant decimal form ("0.99"); price and currency only when given.
     void Payment(bool isSubscription, const std::string& receipt, bool userInitiated, std::optional<double> price,
-                 const std::string& currency, PaymentCallback callback);
+                 const std::string& currency, const PaymentCallback& callback);
     bool IsPaymentInProgress() const;
 
     // The OneSignal id is only logged.

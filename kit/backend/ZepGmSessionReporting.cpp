@@ -184,6 +184,7 @@ void ZepGmSessionReporting::ReportForNewMarketing(int duration, bool update) {
         transaction.Commit();
     }
     std::vector<std::string> keys;
+    keys.reserve(pending.impressionDataList.size());
     for (const auto& entry : pending.impressionDataList) keys.push_back(entry.k);
     if (keys.empty()) {
         _updateInProgress = false;
@@ -261,7 +262,7 @@ std::string ZepGmSessionReporting::ReadKeysToConfirm() {
         DropMalformedKey(key, UpdatedSessionDataKeysKey);
         return true;
     });
-    const std::string joined = Join(keys);
+    std::string joined = Join(keys);
     if (joined != stored) Prefs::SetString(UpdatedSessionDataKeysKey, joined);
     return joined;
 }

@@ -39,13 +39,13 @@ void ContentManagerBase::AddDefinition(const std::string& contentType, platform:
     }
     auto& table = Variations.At(variation);
     if (!table.ContainsKey(contentType)) {
-        table.Add(contentType, content);
+        table.Add(contentType, std::move(content));
         return;
     }
     Log.Error(contentType + " alreadys EXISTS in definitions!");
 }
 
-ContentBase* ContentManagerBase::Initialize(std::shared_ptr<ContentParams> params) {
+ContentBase* ContentManagerBase::Initialize(const std::shared_ptr<ContentParams>& params) {
     if (!params) {
         Log.Error("Content Params could NOT be found!");
         return nullptr;

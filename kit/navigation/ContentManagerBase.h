@@ -72,7 +72,7 @@ public:
 
 protected:
     // Makes the view of params' content type the active view; null when there is none.
-    virtual ContentBase* Initialize(std::shared_ptr<ContentParams> params);
+    virtual ContentBase* Initialize(const std::shared_ptr<ContentParams>& params);
     virtual void ContentOpened();
     virtual void ContentClosed(bool isSuccess);
 

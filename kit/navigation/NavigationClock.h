@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 
 #include "kit/runtime/DateTimeExtensions.h"
 #include "platform/scene/Engine.h"
@@ -15,7 +16,7 @@ inline ZephyrUtils::DateTime NavigationUtcNow() {
     static const ZephyrUtils::DateTime anchor = time_point_cast<milliseconds>(system_clock::now());
     platform::Engine* engine = platform::Engine::Current();
     const double seconds = engine ? engine->clock().Now() : 0.0;
-    return anchor + milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
+    return anchor + milliseconds(std::llround(seconds * 1000.0));
 }
 
 }  // namespace ZephyrNavigation

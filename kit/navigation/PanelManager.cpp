@@ -18,7 +18,7 @@ ContentBase* PanelManager::Open(const std::string& contentType) {
     return Open(std::make_shared<PanelParams>(contentType));
 }
 
-ContentBase* PanelManager::Open(std::shared_ptr<PanelParams> params) {
+ContentBase* PanelManager::Open(const std::shared_ptr<PanelParams>& params) {
     if (ContentBase* active = ActiveView()) {
         Log.Error(active->ContentType + " is ALREADY opened. Close it or use ChangePanel");
         return nullptr;
@@ -34,7 +34,7 @@ void PanelManager::ChangePanel(const std::string& contentType) {
     ChangePanel(std::make_shared<PanelParams>(contentType));
 }
 
-void PanelManager::ChangePanel(std::shared_ptr<PanelParams> params) {
+void PanelManager::ChangePanel(const std::shared_ptr<PanelParams>& params) {
     const std::string contentType = params ? params->ContentType() : std::string();
     if (ContentBase* active = ActiveView(); active && active->ContentType == contentType) return;
     Log.Debug("Changing Panel To: " + contentType);

@@ -21,11 +21,11 @@ public:
 
     ContentBase* Open(const std::string& contentType);
     // Opens a panel when none is active; returns it, or null.
-    virtual ContentBase* Open(std::shared_ptr<PanelParams> params);
+    virtual ContentBase* Open(const std::shared_ptr<PanelParams>& params);
     // Replaces the active panel: the new one opens one fixed step of real time after the old
     // one closed (at once when none is shown). Nothing happens when it is already shown.
     void ChangePanel(const std::string& contentType);
-    void ChangePanel(std::shared_ptr<PanelParams> params);
+    void ChangePanel(const std::shared_ptr<PanelParams>& params);
     // The defined view as a panel (null for a view of another kind); throws
     // std::invalid_argument for an undefined content type.
     PanelView* GetPanelView(const std::string& contentType);

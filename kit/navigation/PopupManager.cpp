@@ -37,7 +37,7 @@ void PopupManager::Register(const std::string& contentType, NavigationType navig
     Register(std::make_shared<PopupParams>(contentType, navigationType, false));
 }
 
-void PopupManager::Register(std::shared_ptr<PopupParams> p) {
+void PopupManager::Register(const std::shared_ptr<PopupParams>& p) {
     if (!p) {
         Log.Error("Content Params could NOT be found!");
         return;
@@ -77,7 +77,7 @@ PopupView* PopupManager::Open(const std::string& contentType, NavigationType nav
     return Open(std::make_shared<PopupParams>(contentType, navigationType, false));
 }
 
-PopupView* PopupManager::Open(std::shared_ptr<PopupParams> params) {
+PopupView* PopupManager::Open(const std::shared_ptr<PopupParams>& params) {
     if (!Initialize(params)) return nullptr;
     params->SortingOrder = _parentOrder + 5;
     PopupView* view = ActivePopupView();

@@ -54,7 +54,7 @@ public:
     void OnBegin() override;
 
     void Register(const std::string& contentType, NavigationType navigationType = NavigationType::Stack);
-    void Register(std::shared_ptr<PopupParams> params);
+    void Register(const std::shared_ptr<PopupParams>& params);
     // Queues a restore of a popup shown before; false (and an error line) if it never opened.
     bool Restore(const std::string& contentType, std::any restoreArgs = {});
     // Opens at once, bypassing the wait list and ignoring an active popup.
@@ -84,7 +84,7 @@ protected:
     void ContentClosed(bool isSuccess) override;
 
 private:
-    PopupView* Open(std::shared_ptr<PopupParams> params);
+    PopupView* Open(const std::shared_ptr<PopupParams>& params);
     PopupView* Restore(const ViewInfo& info);
     void StartOpenFromQueue(bool skipAnimations);
     void PanelOnOpened(const std::string& contentType);

@@ -4,7 +4,7 @@
 
 namespace ZephyrLog {
 
-ZepLog::ZepLog(std::string componentName, DebugLevels debugLevel)
+ZepLog::ZepLog(const std::string& componentName, DebugLevels debugLevel)
     : DebugLevel(debugLevel), _componentName(componentName.empty() ? std::string() : "[" + componentName + "] ") {}
 
 bool ZepLog::Passes(DebugLevels level) const {

@@ -13,7 +13,7 @@ enum class DebugLevels { None = 0, Debug = 5, Info = 10, Warning = 20, Exception
 // A per-component logger that writes "[Name] [prefix]: text" lines to the engine log.
 class ZepLog {
 public:
-    ZepLog(std::string componentName, DebugLevels debugLevel);
+    ZepLog(const std::string& componentName, DebugLevels debugLevel);
 
     // The threshold: lines below it are dropped.
     DebugLevels DebugLevel;

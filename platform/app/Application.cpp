@@ -121,7 +121,8 @@ NetworkReachability Application::ProbeReachability() {
 }
 
 NetworkReachability Application::InternetReachability() {
-    if (State().reachabilityOverride) return *State().reachabilityOverride;
+    const std::optional<NetworkReachability>& reachabilityOverride = State().reachabilityOverride;
+    if (reachabilityOverride) return *reachabilityOverride;
     return ProbeReachability();
 }
 

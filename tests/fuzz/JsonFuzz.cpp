@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     JsonValue value = Json::Deserialize(text);
     Check(value, 0);
-    JsonValue copy = value;
+    JsonValue copy = value;  // NOLINT(performance-unnecessary-copy-initialization): the copy is under test
     if (!(copy == value)) Fail("copy differs");
     if (!(Json::Deserialize(text) == value)) Fail("second read differs");
     return 0;

@@ -39,10 +39,10 @@ json Box(const std::string& name, const std::string& layer, json center, json si
 
 // A drawn box without a collider.
 json Visual(const std::string& name, const std::string& mesh, json center, json size, const json& color,
-            json rotation = nullptr) {
+            const json& rotation = nullptr) {
     json o{{"name", name}, {"position", center}};
     if (!rotation.is_null()) o["rotation"] = rotation;
-    o["scale"] = size;
+    o["scale"] = std::move(size);
     o["components"] = json::array({Renderer(mesh, color)});
     return o;
 }

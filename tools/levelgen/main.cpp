@@ -6,6 +6,7 @@
 
 #include "tools/levelgen/LevelGenerator.h"
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a fault past start-up is a bug; std::terminate shows it
 int main(int argc, char** argv) {
     std::string descriptions = argc > 1 ? argv[1] : "tools/levelgen/levels.json";
     std::string outDir = argc > 2 ? argv[2] : "assets/levels";

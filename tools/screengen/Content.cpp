@@ -265,7 +265,7 @@ using FlagDraw = std::function<void(Painter&, const P::Shape& clip)>;
 P::Shape In(const P::Shape& clip, P::Shape s) { return P::Intersect(clip, std::move(s)); }
 
 FlagDraw Horizontal(std::vector<Color> bands, std::vector<float> weights = {}) {
-    return [=](Painter& p, const P::Shape& clip) {
+    return [bands = std::move(bands), weights = std::move(weights)](Painter& p, const P::Shape& clip) {
         std::vector<float> wts = weights.empty() ? std::vector<float>(bands.size(), 1.0f) : weights;
         float total = 0;
         for (float v : wts) total += v;
@@ -279,7 +279,7 @@ FlagDraw Horizontal(std::vector<Color> bands, std::vector<float> weights = {}) {
 }
 
 FlagDraw Vertical(std::vector<Color> bands) {
-    return [=](Painter& p, const P::Shape& clip) {
+    return [bands = std::move(bands)](Painter& p, const P::Shape& clip) {
         float wd = 96.0f / static_cast<float>(bands.size());
         for (size_t i = 0; i < bands.size(); ++i)
             p.Fill(In(clip, P::Rect(wd * static_cast<float>(i), 0, wd * static_cast<float>(i + 1), 64)), bands[i]);

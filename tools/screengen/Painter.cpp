@@ -30,7 +30,7 @@ void Painter::FillWith(const Shape& shape, const std::function<platform::Color(f
             if (a <= 0) continue;
             const float coverage = a / (N * N);
             platform::Color src{r / a, g / a, b / a, coverage};
-            platform::Color& dst = _pixels[static_cast<size_t>(y * _w + x)];
+            platform::Color& dst = _pixels[static_cast<size_t>(y) * static_cast<size_t>(_w) + static_cast<size_t>(x)];
             const float outA = src.a + dst.a * (1 - src.a);
             auto mix = [&](float s, float d) { return outA > 0 ? (s * src.a + d * dst.a * (1 - src.a)) / outA : 0.0f; };
             dst = {mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), outA};
@@ -40,7 +40,7 @@ void Painter::FillWith(const Shape& shape, const std::function<platform::Color(f
 bool Painter::Save(const std::string& path) const {
     platform::Texture2D texture(_w, _h);
     for (int y = 0; y < _h; ++y)
-        for (int x = 0; x < _w; ++x) texture.SetPixel(x, y, _pixels[static_cast<size_t>(y * _w + x)]);
+        for (int x = 0; x < _w; ++x) texture.SetPixel(x, y, _pixels[static_cast<size_t>(y) * static_cast<size_t>(_w) + static_cast<size_t>(x)]);
     return texture.SavePng(path);
 }
 

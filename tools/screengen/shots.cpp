@@ -73,6 +73,7 @@ void Track() {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a fault past start-up is a bug; std::terminate shows it
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: screens-shots <output folder>\n";

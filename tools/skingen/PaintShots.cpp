@@ -34,6 +34,7 @@
 
 using namespace CpiTemplate::Game::Scripts::Behaviours;
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a fault past start-up is a bug; std::terminate shows it
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: paintshots DIR [assets folder]\n";

@@ -53,8 +53,8 @@ bool Inside(const Shape& s, float x, float y) {
     return false;
 }
 
-void AddPair(std::vector<SkinDesign>& out, const std::string& base, const std::string& hand, std::vector<std::string> bonus,
-             const std::string& model, const std::string& color, std::vector<Shape> leftShapes, bool wheel = false) {
+void AddPair(std::vector<SkinDesign>& out, const std::string& base, const std::string& hand, const std::vector<std::string>& bonus,
+             const std::string& model, const std::string& color, const std::vector<Shape>& leftShapes, bool wheel = false) {
     out.push_back({"Left" + base, "Left" + hand, bonus, model, color, wheel, leftShapes});
     out.push_back({"Right" + base, "Right" + hand, bonus, model, color, wheel, Mirror(leftShapes)});
 }

@@ -10,6 +10,7 @@
 #include "testsupport/wholegame/WholeGame.h"
 #include "testsupport/wholegame/WholeGameRules.h"
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a fault past start-up is a bug; std::terminate shows it
 int main(int argc, char** argv) {
     testsupport::WholeGameOptions options;
     int levels = 3;

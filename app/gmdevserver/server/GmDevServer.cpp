@@ -370,7 +370,7 @@ void GmDevServer::Impl::Start() {
     Handle(request, request.body, response);
   });
   server->set_exception_handler([this](const httplib::Request&, httplib::Response& response,
-                                       std::exception_ptr) {
+                                       const std::exception_ptr&) {
     Note("internal error");
     response.status = 500;
     response.set_content(Answer(Failure, "internal error"), "application/json");

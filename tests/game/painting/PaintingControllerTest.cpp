@@ -270,6 +270,7 @@ TEST_F(MatchTest, SilhouettesFollowTheLevelsMiniGamesAndEveryStepIsTraced) {
     ASSERT_TRUE(game::Trace::Open(tracePath));
     level->CompleteCurrentGamePhase();  // Painting
     std::vector<MiniGameType> chosen;
+    chosen.reserve(scene.canvases.size());
     for (auto& c : scene.canvases) chosen.push_back(c->GetCurrentSkinPartData()->BonusTypes.at(0));
     // Pool [Swim, Hit]: each pair of canvases in a row gets both, then the pool refills.
     EXPECT_NE(chosen[0], chosen[1]);

@@ -115,6 +115,7 @@ protected:
                 platform::UiMeshWriter writer(list, g->transform().LocalToWorldMatrix(), platform::Color::white());
                 text->Populate(writer);
                 std::vector<platform::Vector2> points;
+                points.reserve(list.vertices.size());
                 for (const auto& v : list.vertices) points.push_back(v.position);
                 if (!points.empty()) labels.push_back({"\"" + text->text() + "\"", Bounds(points)});
             }

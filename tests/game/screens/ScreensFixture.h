@@ -53,7 +53,7 @@ protected:
         platform::Prefs::Close();
     }
 
-    void Build(Game::Scripts::UI::ScreensTuning tuning = {}, int countdownStart = 3) {
+    void Build(const Game::Scripts::UI::ScreensTuning& tuning = {}, int countdownStart = 3) {
         auto& nav = platform::GameObject::Create("Navigation");
         panels = &nav.AddComponent<ZephyrNavigation::PanelManager>();
         auto& canvas = platform::GameObject::Create("PanelCanvas");

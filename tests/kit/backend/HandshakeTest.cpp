@@ -30,6 +30,7 @@ protected:
     }
     std::vector<Status> StatusList() const {
         std::vector<Status> out;
+        out.reserve(statuses.size());
         for (auto& r : statuses) out.push_back(r.status);
         return out;
     }

@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "kit/backend/PlayerProgress.h"
 #include "kit/backend/ZepGmPlayerProgress.h"
 #include "tests/kit/backend/ScriptedServer.h"
@@ -40,7 +43,7 @@ protected:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "bind: " << std::strerror(errno);
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
         ::close(fd);
         return ntohs(address.sin_port);
@@ -73,7 +76,7 @@ TEST_F(ProgressTest, FirstLaunchSendsGameStartThenTheFirstLevel) {
 TEST_F(ProgressTest, TwoLostAttemptsMergeWhileTheBackendIsUnreachable) {
     SkipGameStart();
     StartWithDevServer();
-    const ZephyrGM::GmSettings healthy = ZephyrGM::CurrentSettings();
+    const ZephyrGM::GmSettings healthy = ZephyrGM::CurrentSettings();  // NOLINT(performance-unnecessary-copy-initialization): Unreachable() changes the current settings
     Unreachable();
     for (double seconds : {5.0, 7.0}) {
         Progress().StartProgress(2);

@@ -18,7 +18,7 @@ using OverlayManagerTest = NavigationFixture;
 TEST_F(OverlayManagerTest, OverlayWithoutAnimationReportsOpenedInsideOpen) {
     auto& view = AddOverlay("Plain");
     std::vector<std::string> events;
-    overlays->Opened.Subscribe([&](std::string t) { events.push_back("opened " + t); });
+    overlays->Opened.Subscribe([&](const std::string& t) { events.push_back("opened " + t); });
     overlays->Open(std::make_shared<OverlayParams>("Plain", false, true, false));
     EXPECT_EQ(events, std::vector<std::string>{"opened Plain"});
     EXPECT_TRUE(view.gameObject().ActiveSelf());
@@ -33,7 +33,7 @@ TEST_F(OverlayManagerTest, AnimatedOverlayScalesInAndRefusesASecondOpenByType) {
     auto& a = AddOverlay("A");
     AddOverlay<AdsNotReadyOverlay>("B");
     bool opened = false;
-    overlays->Opened.Subscribe([&](std::string) { opened = true; });
+    overlays->Opened.Subscribe([&](const std::string&) { opened = true; });
     ASSERT_EQ(overlays->Open("A"), &a);
     EXPECT_NEAR(a.transform().LocalScale().x, OverlayView::ClosedScale, 1e-5f);
     EXPECT_FALSE(opened);
@@ -54,8 +54,8 @@ TEST_F(OverlayManagerTest, AnOverlayOpenedOverAnotherClosesTheFirstAtOnce) {
     auto& a = AddOverlay("A");
     auto& b = AddOverlay("B");
     std::vector<std::string> events;
-    overlays->Closed.Subscribe([&](std::string t) { events.push_back("closed " + t); });
-    overlays->Opening.Subscribe([&](std::string t) { events.push_back("opening " + t); });
+    overlays->Closed.Subscribe([&](const std::string& t) { events.push_back("closed " + t); });
+    overlays->Opening.Subscribe([&](const std::string& t) { events.push_back("opening " + t); });
     overlays->Open("A");
     Run(OverlayView::OpeningDuration + 2 * Frame);
 
@@ -161,9 +161,9 @@ TEST_F(DimmingTest, TransparentPopupHasAlphaZeroFromOpeningToClosed) {
     ASSERT_GT(initial, 0.0f);
     screens.popupManager->_popupsWithTransparentBackground = {CommonContentTypes::UpdateRequiredPopup};
     std::vector<float> seen;
-    screens.popupManager->Opening.Subscribe([&](std::string) { seen.push_back(Alpha()); });
-    screens.popupManager->Closing.Subscribe([&](std::string) { seen.push_back(Alpha()); });
-    screens.popupManager->Closed.Subscribe([&](std::string) { seen.push_back(Alpha()); });
+    screens.popupManager->Opening.Subscribe([&](const std::string&) { seen.push_back(Alpha()); });
+    screens.popupManager->Closing.Subscribe([&](const std::string&) { seen.push_back(Alpha()); });
+    screens.popupManager->Closed.Subscribe([&](const std::string&) { seen.push_back(Alpha()); });
     screens.popupManager->Register(CommonContentTypes::UpdateRequiredPopup);
     Run(0.5f);
     EXPECT_EQ(Alpha(), 0.0f);
@@ -247,8 +247,8 @@ TEST_F(BackButtonTest, PopupWithACloseButtonClosesAndThePanelChangesInTheSamePre
     Run(0.5f);
     ASSERT_EQ(ActivePopup(), "A");
     std::vector<std::string> events;
-    popups->Closing.Subscribe([&](std::string t) { events.push_back("popup closing " + t); });
-    panels->Closing.Subscribe([&](std::string t) { events.push_back("panel closing " + t); });
+    popups->Closing.Subscribe([&](const std::string& t) { events.push_back("popup closing " + t); });
+    panels->Closing.Subscribe([&](const std::string& t) { events.push_back("panel closing " + t); });
     Press();
     Frames(1);
     EXPECT_EQ(events, (std::vector<std::string>{"popup closing A", "panel closing InGamePanel"}));

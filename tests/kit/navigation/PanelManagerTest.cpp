@@ -59,11 +59,11 @@ struct PanelManagerTest : ::testing::Test {
         manager = &GameObject::Create("Navigation").AddComponent<PanelManager>();
         a = AddPanel<TracingPanel>("A");
         b = AddPanel<OtherPanel>("B");
-        manager->Opening.Subscribe([this](std::string t) { trace.push_back("manager Opening " + t); });
-        manager->ActiveViewChanged.Subscribe([this](std::string t) { trace.push_back("manager ActiveViewChanged " + t); });
-        manager->Opened.Subscribe([this](std::string t) { trace.push_back("manager Opened " + t); });
-        manager->Closing.Subscribe([this](std::string t) { trace.push_back("manager Closing " + t); });
-        manager->Closed.Subscribe([this](std::string t) {
+        manager->Opening.Subscribe([this](const std::string& t) { trace.push_back("manager Opening " + t); });
+        manager->ActiveViewChanged.Subscribe([this](const std::string& t) { trace.push_back("manager ActiveViewChanged " + t); });
+        manager->Opened.Subscribe([this](const std::string& t) { trace.push_back("manager Opened " + t); });
+        manager->Closing.Subscribe([this](const std::string& t) { trace.push_back("manager Closing " + t); });
+        manager->Closed.Subscribe([this](const std::string& t) {
             trace.push_back("manager Closed " + t + (manager->ActiveView() ? " (busy)" : " (idle)") +
                             (manager->PreviousPanelView() ? " prev " + manager->PreviousPanelView()->ContentType : ""));
         });

@@ -39,12 +39,12 @@ struct NavigationFixture : ::testing::Test {
         popups = &platform::GameObject::Create("Popups", &nav.transform()).AddComponent<ZephyrNavigation::PopupManager>();
         overlays =
             &platform::GameObject::Create("Overlays", &nav.transform()).AddComponent<ZephyrNavigation::OverlayManager>();
-        popups->Opening.Subscribe([this](std::string type) {
+        popups->Opening.Subscribe([this](const std::string& type) {
             opened.push_back(type);
             openingFrames.push_back(platform::Time::frameCount());
         });
-        popups->Opened.Subscribe([this](std::string type) { fullyOpen = type; });
-        popups->Closing.Subscribe([this](std::string) { fullyOpen.clear(); });
+        popups->Opened.Subscribe([this](const std::string& type) { fullyOpen = type; });
+        popups->Closing.Subscribe([this](const std::string&) { fullyOpen.clear(); });
     }
 
     template <typename T = TestPopup>

@@ -109,7 +109,7 @@ TEST_F(PopupManagerTest, BlacklistedPopupWaitsForThePanelChangeAndOpensOneFrameL
     EXPECT_EQ(ActivePopup(), "");
 
     uint64_t panelOpeningFrame = 0;
-    panels->Opening.Subscribe([&](std::string) { panelOpeningFrame = platform::Time::frameCount(); });
+    panels->Opening.Subscribe([&](const std::string&) { panelOpeningFrame = platform::Time::frameCount(); });
     panels->ChangePanel("Game");
     Run(0.5f);
     ASSERT_EQ(ActivePopup(), "A");
@@ -228,7 +228,7 @@ TEST_F(PopupManagerTest, CloseOfAnotherTypeWarnsAndCloseNowSkipsTheAnimation) {
     Run(0.5f);
     EXPECT_EQ(ActivePopup(), "A");
     std::vector<std::string> closed;
-    popups->Closed.Subscribe([&](std::string t) { closed.push_back(t); });
+    popups->Closed.Subscribe([&](const std::string& t) { closed.push_back(t); });
     popups->CloseNow("A");
     EXPECT_EQ(closed, std::vector<std::string>{"A"});
     EXPECT_EQ(ActivePopup(), "");
@@ -237,8 +237,8 @@ TEST_F(PopupManagerTest, CloseOfAnotherTypeWarnsAndCloseNowSkipsTheAnimation) {
 TEST_F(PopupManagerTest, StaticEventsReportOpenedAndClosedPopups) {
     AddPopup("A");
     std::vector<std::string> events;
-    platform::ScopedConnection o = PopupManager::PopupOpened.Subscribe([&](std::string t) { events.push_back("open " + t); });
-    platform::ScopedConnection c = PopupManager::PopupClosed.Subscribe([&](std::string t) { events.push_back("close " + t); });
+    platform::ScopedConnection o = PopupManager::PopupOpened.Subscribe([&](const std::string& t) { events.push_back("open " + t); });
+    platform::ScopedConnection c = PopupManager::PopupClosed.Subscribe([&](const std::string& t) { events.push_back("close " + t); });
     popups->Register("A");
     RunClosingEachPopup(1.0f);
     EXPECT_EQ(events, (std::vector<std::string>{"open A", "close A"}));
@@ -281,8 +281,8 @@ TEST_F(PopupManagerTest, AsyncPopupTimerClosesWithinOneIntervalOfTheLimit) {
     AddOverlay("LoadingOverlay");
     AddPopup<SlowPopup>("Slow");
     double openedAt = -1, closedAt = -1;
-    popups->Opening.Subscribe([&](std::string) { openedAt = platform::Time::unscaledTime(); });
-    popups->Closed.Subscribe([&](std::string) { closedAt = platform::Time::unscaledTime(); });
+    popups->Opening.Subscribe([&](const std::string&) { openedAt = platform::Time::unscaledTime(); });
+    popups->Closed.Subscribe([&](const std::string&) { closedAt = platform::Time::unscaledTime(); });
     popups->Register(std::make_shared<AsyncPopupParams>("Slow", 1));
     Run(2.0f);
     ASSERT_GE(openedAt, 0);

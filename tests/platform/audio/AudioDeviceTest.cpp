@@ -118,6 +118,7 @@ TEST_F(AudioDeviceTest, EffectsTakeFreeVoicesAndStopOnRequest) {
     ASSERT_TRUE(device.IsOpen()) << device.Error();
     const auto tone = device.Load(Path("tone.wav"));
     std::vector<int> voices;
+    voices.reserve(4);
     for (int i = 0; i < 4; ++i) voices.push_back(device.Play(tone, 0.5f, true));
     for (int v : voices) {
         EXPECT_GE(v, 2) << "voices 0 and 1 are the music's";

@@ -33,6 +33,7 @@ public:
 
 std::vector<std::string> Names(const DebugOptionsRegistry::Section& section) {
     std::vector<std::string> names;
+    names.reserve(section.Options.size());
     for (auto& o : section.Options) names.push_back(o.Name);
     return names;
 }

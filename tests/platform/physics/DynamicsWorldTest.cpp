@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/physics/internal/DynamicsWorld.h"
@@ -9,6 +11,20 @@
 namespace platform::testing {
 
 namespace {
+
+// The same to the bit in the twelve numbers of a transform; a btVector3's fourth lane is padding
+// that Bullet leaves unset.
+bool SameBits(const btTransform& a, const btTransform& b) {
+    using Bits = std::conditional_t<sizeof(btScalar) == 4, uint32_t, uint64_t>;
+    auto same = [](const btVector3& u, const btVector3& v) {
+        for (int i = 0; i < 3; ++i)
+            if (std::bit_cast<Bits>(u[i]) != std::bit_cast<Bits>(v[i])) return false;
+        return true;
+    };
+    for (int row = 0; row < 3; ++row)
+        if (!same(a.getBasis()[row], b.getBasis()[row])) return false;
+    return same(a.getOrigin(), b.getOrigin());
+}
 
 // Bricks dropped on the ground fall asleep; later a kinematic pusher sweeps through a trigger and
 // into them. Built on a plain Bullet world or on ours, the run must be the same to the bit.
@@ -92,7 +108,7 @@ TEST(DynamicsWorld, SkipsTheSolverWhileEveryBodySleepsWithTheSameResults) {
         for (size_t k = 0; k < plain.objects.size(); ++k) {
             const btTransform& a = plain.objects[k]->getWorldTransform();
             const btTransform& b = ours.objects[k]->getWorldTransform();
-            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "object " << k << " at step " << i;
+            ASSERT_TRUE(SameBits(a, b)) << "object " << k << " at step " << i;
             ASSERT_EQ(plain.objects[k]->getActivationState(), ours.objects[k]->getActivationState()) << k << " " << i;
         }
         if (i == 299) {

@@ -4,10 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -42,7 +43,7 @@ const std::vector<std::string> Strings = {"",
                                           std::string(100000, 'x')};
 
 void ExpectSameFloat(float expected, float actual, const std::string& key) {
-    EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof(float))) << key << ": " << expected << " vs " << actual;
+    EXPECT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(actual)) << key << ": " << expected << " vs " << actual;
 }
 
 void StoreTable(Preferences& prefs) {

@@ -47,6 +47,7 @@ std::optional<int> Parse(std::vector<std::string> args, platform::StartupFlags& 
     platform::AddStartupFlags(cli, flags);
     args.insert(args.begin(), "program");
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (auto& a : args) argv.push_back(a.data());
     return platform::ParseCommandLine(cli, static_cast<int>(argv.size()), argv.data(), flags);
 }
