@@ -5,17 +5,17 @@
 #include <csignal>
 #include <thread>
 
-#include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "game/config/Tuning.h"
+#include "game/debug/SROptions.h"
 #include "game/loop/InGameController.h"
 #include "game/scene/GameComponents.h"
 #include "game/scene/MainScene.h"
 #include "game/trace/Trace.h"
-#include "game/debug/SROptions.h"
 #include "kit/analytics/ZepFacebookController.h"
 #include "kit/backend/BackendStartup.h"
 #include "kit/debug/ZepDebugActions.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Screenshots.h"
 #include "platform/screen/Screen.h"
@@ -172,8 +172,7 @@ int Application::Run() {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (!Start()) return 1;
-    while (Turn()) {
-    }
+    while (Turn()) {}
     return Finish();
 }
 

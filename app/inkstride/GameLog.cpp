@@ -12,7 +12,8 @@ GameLog::GameLog(const std::string& dataDir, bool verbose) : _path(dataDir + "/"
                              "; the log stays on the console");
         return;
     }
-    _previous = platform::Log::SetSink([this](platform::LogChannel channel, std::string_view text) { Write(channel, text); });
+    _previous =
+        platform::Log::SetSink([this](platform::LogChannel channel, std::string_view text) { Write(channel, text); });
 }
 
 GameLog::~GameLog() {
@@ -27,7 +28,8 @@ void GameLog::Write(platform::LogChannel channel, std::string_view text) {
     std::fprintf(_file, "[%s] %.*s\n", name, length, text.data());
     // Flushed line by line, so a crash or a kill leaves everything written so far.
     std::fflush(_file);
-    if (_verbose || channel == platform::LogChannel::Error) std::fprintf(stderr, "[%s] %.*s\n", name, length, text.data());
+    if (_verbose || channel == platform::LogChannel::Error)
+        std::fprintf(stderr, "[%s] %.*s\n", name, length, text.data());
 }
 
 }  // namespace app

@@ -11,8 +11,8 @@
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
 #include "game/painting/PaintedTextureBehaviour.h"
-#include "kit/navigation/Nav.h"
 #include "game/screens/GameOverPanel.h"
+#include "kit/navigation/Nav.h"
 #include "kit/navigation/PanelManager.h"
 #include "platform/render/Screenshots.h"
 #include "platform/scene/Engine.h"
@@ -141,7 +141,8 @@ void PlayReport::ShootAfter(const std::string& name, int frames, std::function<b
 
 void PlayReport::TakeWaiting(const std::string& name) {
     const std::string file = ShotFile(name);
-    auto it = std::find_if(_pendingShots.begin(), _pendingShots.end(), [&](const PendingShot& shot) { return shot.file == file; });
+    auto it = std::find_if(_pendingShots.begin(), _pendingShots.end(),
+                           [&](const PendingShot& shot) { return shot.file == file; });
     if (it == _pendingShots.end()) return;
     platform::Screenshots::Take(it->file);
     _pendingShots.erase(it);
@@ -167,7 +168,8 @@ void PlayReport::OnGameEnded(bool success) {
     ++_levelsFinished;
     int coins = PlayerData::Instance().CurrencyAmount();
     std::printf("Level %d (%s): %s, coins +%d (balance %d), race %.1f s, memory %.1f MB\n", _playerLevel,
-                _levelName.c_str(), success ? "won" : "lost", coins - _coinsAtStart, coins, _raceTime, ResidentMegabytes());
+                _levelName.c_str(), success ? "won" : "lost", coins - _coinsAtStart, coins, _raceTime,
+                ResidentMegabytes());
     std::fflush(stdout);
     LevelFinished.Raise();
 }

@@ -109,8 +109,7 @@ BENCHMARK(BM_Update1000Tweens)->Unit(benchmark::kMicrosecond);
 struct Bobbing : Component {
     void OnCreate() override {
         StartRoutine(Count());
-        Tween::To([this] { return height; }, [this](float h) { height = h; }, 1.0f, 1.0f)
-            .SetLoops(-1, LoopType::Yoyo);
+        Tween::To([this] { return height; }, [this](float h) { height = h; }, 1.0f, 1.0f).SetLoops(-1, LoopType::Yoyo);
     }
     void OnFrame() override { ++frames; }
     Routine Count() {

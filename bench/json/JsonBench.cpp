@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "kit/runtime/Json.h"
@@ -35,17 +35,28 @@ private:
 std::string MakeHandshake() {
     Lcg random;
     nlohmann::ordered_json gameSettings = {
-        {"minClientVersion", 1.3},         {"legacyMarketingEnabled", false}, {"subscriptionEnabled", false},
-        {"PersistentProgressEnabled", true}, {"appStoreId", "com.example.inkstride"},
+        {"minClientVersion", 1.3},
+        {"legacyMarketingEnabled", false},
+        {"subscriptionEnabled", false},
+        {"PersistentProgressEnabled", true},
+        {"appStoreId", "com.example.inkstride"},
         {"storeUrl", "https://play.google.com/store/apps/details?id=com.example.inkstride"}};
     nlohmann::ordered_json settings;
     for (int i = 0; settings.dump().size() < 1500; ++i) {
         std::string key = "rs_setting_" + std::to_string(i);
         switch (i % 4) {
-        case 0: settings[key] = random.Int(0, 1) == 1; break;
-        case 1: settings[key] = random.Int(0, 500); break;
-        case 2: settings[key] = random.Real(0, 10, 3); break;
-        default: settings[key] = "text value " + std::to_string(random.Int(0, 99999)); break;
+            case 0:
+                settings[key] = random.Int(0, 1) == 1;
+                break;
+            case 1:
+                settings[key] = random.Int(0, 500);
+                break;
+            case 2:
+                settings[key] = random.Real(0, 10, 3);
+                break;
+            default:
+                settings[key] = "text value " + std::to_string(random.Int(0, 99999));
+                break;
         }
     }
     nlohmann::ordered_json answer = {{"ServerReturnCode", 0},
@@ -147,9 +158,9 @@ int main(int argc, char** argv) {
     const std::pair<const char*, const std::string*> payloads[] = {{"Handshake", &handshake}, {"Settings", &settings}};
     for (const auto& [name, text] : payloads) {
         std::string prefix = std::string(name) + "/";
-        for (auto [reader, function] : {std::pair{"Json.Deserialize", &ParseInkstride},
-                                         std::pair{"nlohmann::json::parse", &ParseNlohmann},
-                                         std::pair{"rapidjson::Document::Parse", &ParseRapidjson}}) {
+        for (auto [reader, function] :
+             {std::pair{"Json.Deserialize", &ParseInkstride}, std::pair{"nlohmann::json::parse", &ParseNlohmann},
+              std::pair{"rapidjson::Document::Parse", &ParseRapidjson}}) {
             benchmark::RegisterBenchmark((prefix + reader).c_str(), function, *text)
                 ->MinTime(0.2)
                 ->Repetitions(7)
@@ -161,7 +172,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nJson.Deserialize speed, medians of CPU time (target: >= 3x nlohmann, >= 0.67x rapidjson i.e. within 1.5x of its time):\n");
+    std::printf(
+        "\nJson.Deserialize speed, medians of CPU time (target: >= 3x nlohmann, >= 0.67x rapidjson i.e. within 1.5x of "
+        "its time):\n");
     for (const auto& [name, text] : payloads) {
         std::string prefix = std::string(name) + "/";
         auto ours = reporter.times.find(prefix + "Json.Deserialize");

@@ -17,10 +17,11 @@
 #include <map>
 #include <memory>
 
-#include "game/loop/InGameController.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
+#include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
+#include "game/painting/ImageData.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintingController.h"
 #include "game/painting/PaintingScene.h"
@@ -28,7 +29,6 @@
 #include "game/painting/SkinModels.h"
 #include "kit/stats/PlayerStats.h"
 #include "platform/core/Log.h"
-#include "game/painting/ImageData.h"
 #include "platform/paint/Brush.h"
 #include "platform/paint/PaintableTexture.h"
 #include "platform/prefs/Prefs.h"
@@ -67,7 +67,9 @@ struct World {
         scene.controller->Setup();
         level = &platform::GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
         level->MiniGameTypes = {MiniGameType::Swim, MiniGameType::Climb, MiniGameType::Hit, MiniGameType::Lift};
-        platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
+        platform::GameObject::Create("InGameController")
+            .AddComponent<Game::Scripts::Controllers::InGameController>()
+            .SetCurrentLevel(level);
         level->CompleteCurrentGamePhase();  // Painting: silhouettes chosen
     }
 

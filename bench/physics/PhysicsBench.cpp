@@ -60,9 +60,9 @@ std::vector<RunnerRay> RunnerRays(float z) {
     LayerMask walls = LayerMask::GetMask({"Wall"});
     LayerMask front = LayerMask::GetMask({"Wall", "Separator"});
     LayerMask ground = LayerMask::GetMask({"Ground"});
-    return {{{1.5f, 1.2f, z}, {1, 0, 0}, 10, walls},          {{1.5f, 1.2f, z}, {-1, 0, 0}, 10, walls},
-            {{0.0f, 0.5f, z}, {0, 0, 1}, 3, front},           {{0.2f, 0.5f, z}, {0, 0, 1}, 3, front},
-            {{-0.2f, 0.5f, z}, {0, 0, 1}, 3, front},           {{1.5f, 5.0f, z}, {0, -1, 0}, 10, ground}};
+    return {{{1.5f, 1.2f, z}, {1, 0, 0}, 10, walls}, {{1.5f, 1.2f, z}, {-1, 0, 0}, 10, walls},
+            {{0.0f, 0.5f, z}, {0, 0, 1}, 3, front},  {{0.2f, 0.5f, z}, {0, 0, 1}, 3, front},
+            {{-0.2f, 0.5f, z}, {0, 0, 1}, 3, front}, {{1.5f, 5.0f, z}, {0, -1, 0}, 10, ground}};
 }
 
 // One ray of the list per iteration, round and round; reports how many hit.

@@ -5,9 +5,9 @@
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
-#include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
+#include "game/loop/InGameController.h"
 #include "game/loop/SilentTutorialPlayer.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/scene/GameComponents.h"
@@ -30,7 +30,8 @@ Race Build(const std::string& levelName) {
     race.level = root.GetComponent<B::VyxLevelBehaviour>();
     // The level's swerve hint with no visuals: the player's first touch ends it.
     auto& tutorials = platform::GameObject::Create("Tutorials").AddComponent<Game::Scripts::SilentTutorialPlayer>();
-    auto& inGame = platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
+    auto& inGame =
+        platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
     inGame._tutorials = &tutorials;
     inGame.SetCurrentLevel(race.level);
     auto& player = static_cast<B::PlayerBehaviour&>(B::BuildRunner(tuning.player, true));

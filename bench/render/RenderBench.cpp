@@ -44,7 +44,8 @@ struct World {
             const int row = i / 25;
             go.transform().SetPosition({static_cast<float>(i % 25) * 1.5f - 18, 0.5f, static_cast<float>(row) * 1.5f});
             float a = static_cast<float>(i % 7) / 7.0f;
-            go.AddComponent<MeshRenderer>(types[i % 5], std::make_shared<Material>(Color(a, 1 - a, 0.5f, i % 10 == 0 ? 0.6f : 1.0f)));
+            go.AddComponent<MeshRenderer>(types[i % 5],
+                                          std::make_shared<Material>(Color(a, 1 - a, 0.5f, i % 10 == 0 ? 0.6f : 1.0f)));
             go.SetActive(false);
             primitives.push_back(&go);
         }

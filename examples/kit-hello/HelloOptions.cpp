@@ -6,8 +6,9 @@ namespace kithello {
 
 std::optional<HelloOptions> ParseHelloOptions(int argc, char** argv, int& exitCode) {
     HelloOptions o;
-    CLI::App cli{"kit-hello: the maker's kit in a program of its own: a panel, a popup, a launch counter and "
-                 "the backend handshake."};
+    CLI::App cli{
+        "kit-hello: the maker's kit in a program of its own: a panel, a popup, a launch counter and "
+        "the backend handshake."};
     platform::AddStartupFlags(cli, o);
     cli.add_flag("--verbose", o.verbose, "Write the kit's own log lines (panels, popups, backend requests)");
     cli.add_flag("--quit-after-handshake", o.quitAfterHandshake,

@@ -15,7 +15,8 @@ using platform::Vector2;
 HelloPanel& HelloPanel::Build(platform::Transform& root) {
     platform::GameObject& go = Stretched(ContentTypeName, root);
     AddImage(go, Palette::LoadingBackground);
-    Label(go.transform(), "Title", "kit-hello", 110, Palette::Primary, Vector2(0, 360), Vector2(1000, 180)).SetBold(true);
+    Label(go.transform(), "Title", "kit-hello", 110, Palette::Primary, Vector2(0, 360), Vector2(1000, 180))
+        .SetBold(true);
     platform::Text& launches =
         Label(go.transform(), "Launches", "", 60, Palette::Secondary, Vector2(0, 120), Vector2(1000, 100));
     auto& button = Button(go.transform(), "ShowPopup", "Show the popup", Palette::Primary, Palette::ButtonText,

@@ -178,8 +178,9 @@ void KitHello::WatchProgress() {
     }));
     _connections.emplace_back(PopupManager::PopupClosed.Subscribe(
         [](const std::string& type) { Log::Info("kit-hello: popup closed: " + type); }));
-    _connections.emplace_back(ZephyrUtils::InternetConnectionController::StatusChanged().Subscribe(
-        [](bool connected) { Log::Info(connected ? "kit-hello: connection available" : "kit-hello: connection lost"); }));
+    _connections.emplace_back(ZephyrUtils::InternetConnectionController::StatusChanged().Subscribe([](bool connected) {
+        Log::Info(connected ? "kit-hello: connection available" : "kit-hello: connection lost");
+    }));
 }
 
 int KitHello::Run() {
@@ -204,7 +205,8 @@ int KitHello::Run() {
     // The quit callbacks: the backend controller stores the last-active time and ends the session.
     _engine->SendAppQuit();
     if (_options.quitAfterHandshake && !done) {
-        Log::Error("kit-hello: stopped after " + std::to_string(frames) + " frames without a handshake and the popup (GM status: " +
+        Log::Error("kit-hello: stopped after " + std::to_string(frames) +
+                   " frames without a handshake and the popup (GM status: " +
                    ZephyrGM::ToString(ZephyrGM::ZepGm::Status()) + ")");
         return 3;
     }

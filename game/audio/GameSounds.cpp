@@ -80,16 +80,18 @@ void GameSounds::Connect(const GameSoundSources& sources) {
             if (auto* sounds = self.Get()) sounds->StopLoop(SoundCue::PaintLoop);
         }));
     }
-    if (auto* painting = sources.painting.Get()) add(painting->InkRanOut.Subscribe([self] {
-        if (auto* sounds = self.Get()) {
-            sounds->StopLoop(SoundCue::PaintLoop);
-            sounds->Play(SoundCue::InkEmpty);
-        }
-    }));
+    if (auto* painting = sources.painting.Get())
+        add(painting->InkRanOut.Subscribe([self] {
+            if (auto* sounds = self.Get()) {
+                sounds->StopLoop(SoundCue::PaintLoop);
+                sounds->Play(SoundCue::InkEmpty);
+            }
+        }));
     if (auto* reveal = sources.playerReveal.Get()) add(reveal->Revealed.Subscribe(play(SoundCue::SkinReveal)));
-    if (auto* countdown = sources.countdown.Get()) add(countdown->CountdownShown.Subscribe([self](int value) {
-        if (auto* sounds = self.Get()) sounds->Play(value > 0 ? SoundCue::CountdownTick : SoundCue::CountdownGo);
-    }));
+    if (auto* countdown = sources.countdown.Get())
+        add(countdown->CountdownShown.Subscribe([self](int value) {
+            if (auto* sounds = self.Get()) sounds->Play(value > 0 ? SoundCue::CountdownTick : SoundCue::CountdownGo);
+        }));
     if (auto* player = sources.player.Get()) {
         platform::Ref<CharacterBehaviour> runner = player;
         add(player->StateEntered.Subscribe([self, runner](CharacterBehaviour::StateType& state) {
@@ -104,9 +106,10 @@ void GameSounds::Connect(const GameSoundSources& sources) {
         }));
         add(player->WallBroken.Subscribe(play(SoundCue::BrickBreak)));
     }
-    if (auto* settings = sources.settings.Get()) add(settings->SoundSwitched.Subscribe([self](bool on) {
-        if (auto* sounds = self.Get()) sounds->SetSoundOn(on);
-    }));
+    if (auto* settings = sources.settings.Get())
+        add(settings->SoundSwitched.Subscribe([self](bool on) {
+            if (auto* sounds = self.Get()) sounds->SetSoundOn(on);
+        }));
     if (auto* coins = sources.coins.Get()) {
         add(coins->CoinsBurst.Subscribe(play(SoundCue::CoinsFly)));
         add(coins->CoinArrived.Subscribe(play(SoundCue::CoinLand)));
@@ -151,8 +154,7 @@ void GameSounds::Play(SoundCue cue) {
     if (variants.empty()) return;
     const auto variant = variants[_random() % variants.size()];
     float volume = entry.volume;
-    if (entry.volumeVariation > 0)
-        volume *= 1 - entry.volumeVariation * static_cast<float>(_random() % 1001) / 1000.0f;
+    if (entry.volumeVariation > 0) volume *= 1 - entry.volumeVariation * static_cast<float>(_random() % 1001) / 1000.0f;
     const int voice = _device->Play(variant, volume, entry.loop);
     if (entry.loop) _loopVoices[Index(cue)] = voice;
 }
@@ -187,10 +189,17 @@ void GameSounds::SwitchMusic(std::optional<SoundCue> music) {
 
 void GameSounds::OnPhaseChanged(GamePhaseType phase) {
     switch (phase) {
-        case GamePhaseType::Painting: SwitchMusic(SoundCue::MusicPainting); break;
-        case GamePhaseType::PreparingToRun: StopLoop(SoundCue::PaintLoop); break;
-        case GamePhaseType::CountDown: SwitchMusic(SoundCue::MusicRace); break;
-        case GamePhaseType::Running: break;
+        case GamePhaseType::Painting:
+            SwitchMusic(SoundCue::MusicPainting);
+            break;
+        case GamePhaseType::PreparingToRun:
+            StopLoop(SoundCue::PaintLoop);
+            break;
+        case GamePhaseType::CountDown:
+            SwitchMusic(SoundCue::MusicRace);
+            break;
+        case GamePhaseType::Running:
+            break;
         case GamePhaseType::Finished:
             StopLoop(SoundCue::Climb);
             SwitchMusic(std::nullopt);

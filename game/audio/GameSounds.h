@@ -26,7 +26,7 @@ class PaintingController;
 namespace Game::Scripts::UI {
 class RunnerElement;
 class SettingsPopup;
-}
+}  // namespace Game::Scripts::UI
 namespace Game::ZephyrTemplates::UI {
 class MovingCoinAnimator;
 }

@@ -29,8 +29,9 @@ enum class SoundCue {
 };
 
 inline constexpr std::array<std::string_view, 17> SoundCueNames = {
-    "ButtonTap", "CanvasZoom", "PaintLoop", "InkEmpty", "SkinReveal", "CountdownTick", "CountdownGo", "Splash", "Climb",
-    "BrickBreak", "Finish", "Win", "Lose", "CoinsFly", "CoinLand", "MusicPainting", "MusicRace",
+    "ButtonTap",   "CanvasZoom", "PaintLoop", "InkEmpty",      "SkinReveal", "CountdownTick",
+    "CountdownGo", "Splash",     "Climb",     "BrickBreak",    "Finish",     "Win",
+    "Lose",        "CoinsFly",   "CoinLand",  "MusicPainting", "MusicRace",
 };
 
 constexpr std::string_view SoundCueName(SoundCue cue) { return SoundCueNames[static_cast<size_t>(cue)]; }

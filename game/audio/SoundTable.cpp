@@ -32,14 +32,16 @@ bool Flag(const nlohmann::json& cue, const char* key, const std::string& file, c
 SoundEntry ParseEntry(const nlohmann::json& cue, const std::filesystem::path& soundDir, const std::string& file,
                       const std::string& field) {
     if (!cue.is_object()) throw Failure::At(file, field, "expected an object");
-    if (!cue.contains("file") || !cue["file"].is_string()) throw Failure::At(file, field + ".file", "expected a file name");
+    if (!cue.contains("file") || !cue["file"].is_string())
+        throw Failure::At(file, field + ".file", "expected a file name");
     const std::filesystem::path name = cue["file"].get<std::string>();
     // Only plain names inside the sound folder.
     if (name.empty() || name.has_parent_path() || name.filename() != name || name == "." || name == "..")
         throw Failure::At(file, field + ".file", "expected a file name inside " + soundDir.string());
     SoundEntry entry;
     entry.file = (soundDir / name).string();
-    if (!std::filesystem::is_regular_file(entry.file)) throw Failure::At(file, field + ".file", "no such sound: " + entry.file);
+    if (!std::filesystem::is_regular_file(entry.file))
+        throw Failure::At(file, field + ".file", "no such sound: " + entry.file);
     entry.volume = Fraction(cue, "volume", 1.0f, 1.0f, "0 to 1", file, field);
     entry.pitchVariation = Fraction(cue, "pitchVariation", 0.0f, 0.5f, "0 to 0.5", file, field);
     entry.volumeVariation = Fraction(cue, "volumeVariation", 0.0f, 1.0f, "0 to 1", file, field);

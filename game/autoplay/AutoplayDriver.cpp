@@ -31,10 +31,10 @@ using platform::Vector3;
 
 namespace {
 
-constexpr float kLaneX = 1.6f;          // centre of each half beside a separator
-constexpr float kLookAhead = 12.0f;     // how far ahead a separator is noticed
+constexpr float kLaneX = 1.6f;           // centre of each half beside a separator
+constexpr float kLookAhead = 12.0f;      // how far ahead a separator is noticed
 constexpr float kPixelsPerUnit = 60.0f;  // finger travel for each unit of lane error
-constexpr float kFingerSpeed = 30.0f;   // pixels per frame at most
+constexpr float kFingerSpeed = 30.0f;    // pixels per frame at most
 
 }  // namespace
 
@@ -51,10 +51,18 @@ void AutoplayDriver::OnFrame() {
         _phaseTime += dt;
     }
     switch (phase) {
-        case GamePhaseType::Painting: StandIn(*level, PaintingSeconds); break;
-        case GamePhaseType::PreparingToRun: StandIn(*level, PreparingSeconds); break;
-        case GamePhaseType::CountDown: StandIn(*level, CountDownSeconds); break;
-        case GamePhaseType::Running: Race(dt); break;
+        case GamePhaseType::Painting:
+            StandIn(*level, PaintingSeconds);
+            break;
+        case GamePhaseType::PreparingToRun:
+            StandIn(*level, PreparingSeconds);
+            break;
+        case GamePhaseType::CountDown:
+            StandIn(*level, CountDownSeconds);
+            break;
+        case GamePhaseType::Running:
+            Race(dt);
+            break;
         case GamePhaseType::Finished:
             if (_holding) Release();
             ClaimReward(dt);
@@ -67,12 +75,16 @@ bool AutoplayDriver::SceneOwns(GamePhaseType phase) {
     if (!engine) return false;
     const platform::Scene& scene = engine->scene();
     switch (phase) {
-        case GamePhaseType::Painting: return !scene.FindAll<PaintingAutoplay>(true).empty();
-        case GamePhaseType::PreparingToRun: return !scene.FindAll<PaintedTextureBehaviour>(true).empty();
-        case GamePhaseType::CountDown: return !scene.FindAll<Game::Scripts::UI::RunnerElement>(true).empty();
+        case GamePhaseType::Painting:
+            return !scene.FindAll<PaintingAutoplay>(true).empty();
+        case GamePhaseType::PreparingToRun:
+            return !scene.FindAll<PaintedTextureBehaviour>(true).empty();
+        case GamePhaseType::CountDown:
+            return !scene.FindAll<Game::Scripts::UI::RunnerElement>(true).empty();
         // Only a runner reaching the finish ends the race; the game loop takes it from there.
         case GamePhaseType::Running:
-        case GamePhaseType::Finished: return true;
+        case GamePhaseType::Finished:
+            return true;
     }
     return true;
 }

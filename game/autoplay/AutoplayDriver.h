@@ -14,7 +14,7 @@ class GameObject;
 namespace CpiTemplate::Game::Scripts::Behaviours {
 class PlayerBehaviour;
 class VyxLevelBehaviour;
-}
+}  // namespace CpiTemplate::Game::Scripts::Behaviours
 
 namespace game {
 

@@ -57,7 +57,8 @@ PaintingAutoplay& AddPaintingAutoplay() {
 }
 
 void PaintingAutoplay::OnCreate() {
-    _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
+    _phaseConnection =
+        VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
     if (VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>())
         if (level->GamePhase() == GamePhaseType::Painting) OnGamePhaseChanged(GamePhaseType::Painting);
 }
@@ -88,7 +89,8 @@ std::vector<std::vector<Vector2>> PaintingAutoplay::PlanStrokes(const platform::
         if (!forward) std::reverse(spans.begin(), spans.end());
         for (auto [x0, x1] : spans) {
             // The brush reaches `radius` past the finger: keep the finger that far inside.
-            float a = x0 + std::min(radius * 0.5f, (x1 - x0) * 0.5f), b = x1 + 1 - std::min(radius * 0.5f, (x1 - x0) * 0.5f);
+            float a = x0 + std::min(radius * 0.5f, (x1 - x0) * 0.5f),
+                  b = x1 + 1 - std::min(radius * 0.5f, (x1 - x0) * 0.5f);
             if (!forward) std::swap(a, b);
             strokes.push_back({{a, row + 0.5f}, {b, row + 0.5f}});
         }
@@ -154,7 +156,8 @@ platform::Routine PaintingAutoplay::PaintAll() {
         const float radius = painter ? painter->brush.radius : 16.0f;
         const int size = silhouette->width();
         const float pxPerTexel =
-            (ScreenOf(*canvas, {static_cast<float>(size), 0}, size) - ScreenOf(*canvas, {0, 0}, size)).magnitude() / size;
+            (ScreenOf(*canvas, {static_cast<float>(size), 0}, size) - ScreenOf(*canvas, {0, 0}, size)).magnitude() /
+            size;
         const float budget = controller->InkAmount() / static_cast<float>(todo.size() - index) * 0.9f;
         float spacing = 2 * radius * TargetCoverage;
         auto cost = [&](const std::vector<std::vector<Vector2>>& plan) {
@@ -188,9 +191,8 @@ platform::Routine PaintingAutoplay::PaintAll() {
     }
 
     if (!PressesRun) co_return;
-    platform::WaitUntil backOnBoard{[controller] {
-        return controller->CurrentPaintingBodyPart() == BodyPartType::None && CameraSettled();
-    }};
+    platform::WaitUntil backOnBoard{
+        [controller] { return controller->CurrentPaintingBodyPart() == BodyPartType::None && CameraSettled(); }};
     co_yield backOnBoard;
     co_yield platform::WaitSecondsRealtime{PauseSeconds};
     // The HUD's run button completes the painting phase; it shows once a canvas was painted.

@@ -22,7 +22,8 @@ std::optional<platform::Vector2> Pressable(platform::Button* button) {
     if (r.width <= 0 || r.height <= 0) return std::nullopt;  // still popping open
     platform::Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
     platform::GameObject* hit = platform::EventSystem::Raycast(centre);
-    for (platform::GameObject* go = hit; go; go = go->transform().Parent() ? &go->transform().Parent()->gameObject() : nullptr)
+    for (platform::GameObject* go = hit; go;
+         go = go->transform().Parent() ? &go->transform().Parent()->gameObject() : nullptr)
         if (go == &button->gameObject()) return centre;
     return std::nullopt;
 }

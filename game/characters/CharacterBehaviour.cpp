@@ -86,10 +86,11 @@ void CharacterBehaviour::OnCreate() {
     if (transform().ChildCount() > 0) _model = &transform().GetChild(0)->gameObject();
     if (!_characterAnimationController)
         _characterAnimationController = gameObject().GetComponent<AnimationControllerType>();
-    for (StateType* state : {static_cast<StateType*>(_spareState.get()), static_cast<StateType*>(_emptyStateBehaviour.get()),
-                             static_cast<StateType*>(_swimStateBehaviour.get()), static_cast<StateType*>(_climbStateBehaviour.get()),
-                             static_cast<StateType*>(_liftStateBehaviour.get()), static_cast<StateType*>(_runStateBehaviour.get()),
-                             static_cast<StateType*>(_hitStateBehaviour.get())})
+    for (StateType* state :
+         {static_cast<StateType*>(_spareState.get()), static_cast<StateType*>(_emptyStateBehaviour.get()),
+          static_cast<StateType*>(_swimStateBehaviour.get()), static_cast<StateType*>(_climbStateBehaviour.get()),
+          static_cast<StateType*>(_liftStateBehaviour.get()), static_cast<StateType*>(_runStateBehaviour.get()),
+          static_cast<StateType*>(_hitStateBehaviour.get())})
         state->CharacterBehaviour = this;
     UpdateState(*_emptyStateBehaviour);
 }

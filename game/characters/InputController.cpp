@@ -23,7 +23,8 @@ void InputController::OnBegin() {
 }
 
 void InputController::OnDestroyed() {
-    if (CoroutineController::IsCoroutineRunning(WaitJoystickCoroutineKey)) CoroutineController::StopCoroutine(WaitJoystickCoroutineKey);
+    if (CoroutineController::IsCoroutineRunning(WaitJoystickCoroutineKey))
+        CoroutineController::StopCoroutine(WaitJoystickCoroutineKey);
 }
 
 Vector2 InputController::Direction(const PointerEventData& data) const {
@@ -31,8 +32,10 @@ Vector2 InputController::Direction(const PointerEventData& data) const {
         case InputType::ScaledScreenSpace:
             return {data.position.x / static_cast<float>(platform::Screen::width()),
                     data.position.y / static_cast<float>(platform::Screen::height())};
-        case InputType::ScreenSpace: return data.position - _halfScreen;
-        case InputType::LocalJoystick: break;
+        case InputType::ScreenSpace:
+            return data.position - _halfScreen;
+        case InputType::LocalJoystick:
+            break;
     }
     return data.position - data.pressPosition;
 }
@@ -107,7 +110,8 @@ void InputController::OnUiPointerDown(const PointerEventData& data) {
 }
 
 void InputController::StopWaitIfRunning() {
-    if (CoroutineController::IsCoroutineRunning(WaitJoystickCoroutineKey)) CoroutineController::StopCoroutine(WaitJoystickCoroutineKey);
+    if (CoroutineController::IsCoroutineRunning(WaitJoystickCoroutineKey))
+        CoroutineController::StopCoroutine(WaitJoystickCoroutineKey);
 }
 
 void InputController::OnUiPointerUp(const PointerEventData& data) {

@@ -74,7 +74,8 @@ void PlayerBehaviour::OnPointerUp() {
 void PlayerBehaviour::OnDragging(platform::Vector2 position, platform::Vector2 delta) {
     if (!IsRunning()) return;
     float d = (position.x - _firstInputPos.x) / _rotationThreshold;
-    bool turnedBack = (position.x > _firstInputPos.x && d < _lastDiffX) || (position.x < _firstInputPos.x && d > _lastDiffX);
+    bool turnedBack =
+        (position.x > _firstInputPos.x && d < _lastDiffX) || (position.x < _firstInputPos.x && d > _lastDiffX);
     bool still = (position - _lastInputPos).sqrMagnitude() < 9.9999994E-11f;
     if (turnedBack || still) _firstInputPos = position;
     _lastDiffX = d;

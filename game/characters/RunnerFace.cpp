@@ -26,10 +26,13 @@ float Ellipse(float u, float v, float cu, float cv, float ru, float rv) {
 // Coverage of a shape edge at distance `d` (radii units), soft over `soft` of a radius.
 float Cover(float d, float soft) { return platform::Mathf::Clamp01((1.0f - d) / soft); }
 
-Color Mix(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1}; }
+Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
 
 std::shared_ptr<platform::Texture2D> PaintFace(Color skin) {
-    const Color ink{0.13f, 0.12f, 0.16f, 1}, white{1, 1, 1, 1}, blush{0.97f, 0.55f, 0.55f, 1}, mouth{0.55f, 0.16f, 0.2f, 1};
+    const Color ink{0.13f, 0.12f, 0.16f, 1}, white{1, 1, 1, 1}, blush{0.97f, 0.55f, 0.55f, 1},
+        mouth{0.55f, 0.16f, 0.2f, 1};
     auto tex = std::make_shared<platform::Texture2D>(Width, Height);
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x) {

@@ -22,12 +22,17 @@ namespace {
 // Path-aware reads of one JSON object.
 class Reader {
 public:
-    Reader(const json& node, const std::string& file, std::string path) : _node(node), _file(file), _path(std::move(path)) {
+    Reader(const json& node, const std::string& file, std::string path)
+        : _node(node), _file(file), _path(std::move(path)) {
         if (!_node.is_object()) throw Failure::At(_file, _path, "expected an object");
     }
 
-    std::string PathOf(std::string_view key) const { return _path.empty() ? std::string(key) : _path + "." + std::string(key); }
-    [[noreturn]] void Fail(std::string_view key, const std::string& reason) const { throw Failure::At(_file, PathOf(key), reason); }
+    std::string PathOf(std::string_view key) const {
+        return _path.empty() ? std::string(key) : _path + "." + std::string(key);
+    }
+    [[noreturn]] void Fail(std::string_view key, const std::string& reason) const {
+        throw Failure::At(_file, PathOf(key), reason);
+    }
 
     const json& Get(std::string_view key) const {
         auto it = _node.find(key);
@@ -53,7 +58,8 @@ public:
         const json& v = Get(key);
         if (!v.is_number_integer()) Fail(key, "expected a whole number");
         long long i = v.get<long long>();
-        if (i < min || i > max) Fail(key, "must be between " + std::to_string(min) + " and " + std::to_string(max) + ", got " + v.dump());
+        if (i < min || i > max)
+            Fail(key, "must be between " + std::to_string(min) + " and " + std::to_string(max) + ", got " + v.dump());
         return static_cast<int>(i);
     }
     std::string String(std::string_view key) const {
@@ -74,7 +80,10 @@ public:
             int value = 0;
             for (size_t i = at; i < at + 2; ++i) {
                 char c = text[i];
-                int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+                int d = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
                 if (d < 0) Fail(key, "expected a colour \"#RRGGBB\", got \"" + text + "\"");
                 value = value * 16 + d;
             }
@@ -137,7 +146,8 @@ RunnerTuning ReadRunner(const Reader& r) {
 bool IsSafeLevelName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
     return true;
 }
 
@@ -153,7 +163,8 @@ Tuning ReadTuning(const std::string& text, const std::string& file) {
         throw Failure::At(file, "", std::string("is not valid JSON: ") + e.what());
     }
     Reader r(root, file, "");
-    r.OnlyKeys({"levels", "crossfade", "confetti", "runners", "canvasUnlockLevels", "countdownStart", "camera", "light"});
+    r.OnlyKeys(
+        {"levels", "crossfade", "confetti", "runners", "canvasUnlockLevels", "countdownStart", "camera", "light"});
     Tuning t;
     t.file = file;
 

@@ -9,11 +9,16 @@ enum class GamePhaseType { Painting = 0, PreparingToRun = 1, CountDown = 2, Runn
 
 constexpr std::string_view GamePhaseName(GamePhaseType phase) {
     switch (phase) {
-        case GamePhaseType::Painting: return "Painting";
-        case GamePhaseType::PreparingToRun: return "PreparingToRun";
-        case GamePhaseType::CountDown: return "CountDown";
-        case GamePhaseType::Running: return "Running";
-        case GamePhaseType::Finished: return "Finished";
+        case GamePhaseType::Painting:
+            return "Painting";
+        case GamePhaseType::PreparingToRun:
+            return "PreparingToRun";
+        case GamePhaseType::CountDown:
+            return "CountDown";
+        case GamePhaseType::Running:
+            return "Running";
+        case GamePhaseType::Finished:
+            return "Finished";
     }
     return "Unknown";
 }

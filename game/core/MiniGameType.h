@@ -12,17 +12,21 @@ namespace CpiTemplate::Game::Scripts::Behaviours {
 // The obstacle sections of a track.
 enum class MiniGameType { Swim = 0, Climb = 1, Run = 2, Hit = 3, Lift = 4 };
 
-inline constexpr std::array<MiniGameType, 5> AllMiniGameTypes = {MiniGameType::Swim, MiniGameType::Climb,
-                                                                  MiniGameType::Run, MiniGameType::Hit,
-                                                                  MiniGameType::Lift};
+inline constexpr std::array<MiniGameType, 5> AllMiniGameTypes = {
+    MiniGameType::Swim, MiniGameType::Climb, MiniGameType::Run, MiniGameType::Hit, MiniGameType::Lift};
 
 constexpr std::string_view MiniGameName(MiniGameType type) {
     switch (type) {
-        case MiniGameType::Swim: return "Swim";
-        case MiniGameType::Climb: return "Climb";
-        case MiniGameType::Run: return "Run";
-        case MiniGameType::Hit: return "Hit";
-        case MiniGameType::Lift: return "Lift";
+        case MiniGameType::Swim:
+            return "Swim";
+        case MiniGameType::Climb:
+            return "Climb";
+        case MiniGameType::Run:
+            return "Run";
+        case MiniGameType::Hit:
+            return "Hit";
+        case MiniGameType::Lift:
+            return "Lift";
     }
     return "Unknown";
 }

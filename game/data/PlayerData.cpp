@@ -70,9 +70,7 @@ void PlayerData::SetVibration(bool value) { Write<bool>(StatKeys::Vibration, val
 bool PlayerData::Sound() const { return Read<bool>(StatKeys::Sound); }
 void PlayerData::SetSound(bool value) { Write<bool>(StatKeys::Sound, value); }
 bool PlayerData::SoundOrDefault() const { return !PlayerStats::HasStat(StatKeys::Sound) || Sound(); }
-int32_t PlayerData::LeaderboardLeagueIndex() const {
-    return Read<int32_t>(StatKeys::LeaderboardLeagueTypeIndex);
-}
+int32_t PlayerData::LeaderboardLeagueIndex() const { return Read<int32_t>(StatKeys::LeaderboardLeagueTypeIndex); }
 void PlayerData::SetLeaderboardLeagueIndex(int32_t value) {
     Write<int32_t>(StatKeys::LeaderboardLeagueTypeIndex, value);
 }
@@ -81,12 +79,8 @@ void PlayerData::SetInkAmount(float value) { Write<float>(StatKeys::InkAmount, v
 int32_t PlayerData::InkUpgradeLevel() const { return Read<int32_t>(StatKeys::InkUpgradeLevel); }
 void PlayerData::SetInkUpgradeLevel(int32_t value) { Write<int32_t>(StatKeys::InkUpgradeLevel, value); }
 int32_t PlayerData::IncomeUpgradeLevel() const { return Read<int32_t>(StatKeys::IncomeUpgradeLevel); }
-void PlayerData::SetIncomeUpgradeLevel(int32_t value) {
-    Write<int32_t>(StatKeys::IncomeUpgradeLevel, value);
-}
+void PlayerData::SetIncomeUpgradeLevel(int32_t value) { Write<int32_t>(StatKeys::IncomeUpgradeLevel, value); }
 int32_t PlayerData::LeaderboardPosition() const { return Read<int32_t>(StatKeys::LeaderboardPosition); }
-void PlayerData::SetLeaderboardPosition(int32_t value) {
-    Write<int32_t>(StatKeys::LeaderboardPosition, value);
-}
+void PlayerData::SetLeaderboardPosition(int32_t value) { Write<int32_t>(StatKeys::LeaderboardPosition, value); }
 
 }  // namespace Game::Scripts::Models

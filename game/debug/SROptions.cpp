@@ -71,25 +71,34 @@ std::vector<platform::DebugOption> SROptions::Options() const {
     // The panel holds the container alive; the options call back into it.
     SROptions* self = const_cast<SROptions*>(this);
     return {
-        DebugOption::Integer("Coin", "GamePlay", "Coin", [self] { return self->Coin(); }, [self](int32_t v) { self->SetCoin(v); }),
+        DebugOption::Integer(
+            "Coin", "GamePlay", "Coin", [self] { return self->Coin(); }, [self](int32_t v) { self->SetCoin(v); }),
         DebugOption::Text("PlayerId", "GamePlay", "PlayerId", [self] { return self->PlayerId(); }),
         DebugOption::Text("ConnectedServer", "GamePlay", "ConnectedServer", [self] { return self->ConnectedServer(); }),
-        DebugOption::Integer("Level", "GamePlay", "Level", [self] { return self->Level(); }, [self](int32_t v) { self->SetLevel(v); }),
-        DebugOption::Integer("AbTestId", "AbTest", "ABTestId", [self] { return self->AbTestId(); },
-                             [self](int32_t v) { self->SetAbTestId(v); }, 4),
-        DebugOption::Integer("AbTestGroup", "AbTest", "ABTestGroup", [self] { return self->AbTestGroup(); },
-                             [self](int32_t v) { self->SetAbTestGroup(v); }, 5),
-        DebugOption::Action("UpdateAbTest", "AbTest", "Update AbTest", [self] { self->UpdateAbTest(); }, 6),
-        DebugOption::Action("ClearAbTest", "AbTest", "Clear AbTest", [self] { self->ClearAbTest(); }, 7),
+        DebugOption::Integer(
+            "Level", "GamePlay", "Level", [self] { return self->Level(); }, [self](int32_t v) { self->SetLevel(v); }),
+        DebugOption::Integer(
+            "AbTestId", "AbTest", "ABTestId", [self] { return self->AbTestId(); },
+            [self](int32_t v) { self->SetAbTestId(v); }, 4),
+        DebugOption::Integer(
+            "AbTestGroup", "AbTest", "ABTestGroup", [self] { return self->AbTestGroup(); },
+            [self](int32_t v) { self->SetAbTestGroup(v); }, 5),
+        DebugOption::Action(
+            "UpdateAbTest", "AbTest", "Update AbTest", [self] { self->UpdateAbTest(); }, 6),
+        DebugOption::Action(
+            "ClearAbTest", "AbTest", "Clear AbTest", [self] { self->ClearAbTest(); }, 7),
         DebugOption::Action("SendStringAndIntParameter", "AnalyticsTest", "SendStringAndIntParameter",
                             [self] { self->SendStringAndIntParameter(); }),
         DebugOption::Action("SendOnlyStringParameter", "AnalyticsTest", "SendOnlyStringParameter",
                             [self] { self->SendOnlyStringParameter(); }),
         DebugOption::Text("LeagueData", "Leaderboard", "LeagueData", [self] { return self->LeagueData(); }),
-        DebugOption::Integer("League", "Leaderboard", "League", [self] { return self->League(); },
-                             [self](int32_t v) { self->SetLeague(v); }),
-        DebugOption::Integer("PositionInTheLeague", "Leaderboard", "PositionInTheLeague",
-                             [self] { return self->PositionInTheLeague(); }, [self](int32_t v) { self->SetPositionInTheLeague(v); }),
-        DebugOption::Action("ClearPreferences", "Device Options", "ClearPreferences", [self] { self->ClearPreferences(); }),
+        DebugOption::Integer(
+            "League", "Leaderboard", "League", [self] { return self->League(); },
+            [self](int32_t v) { self->SetLeague(v); }),
+        DebugOption::Integer(
+            "PositionInTheLeague", "Leaderboard", "PositionInTheLeague", [self] { return self->PositionInTheLeague(); },
+            [self](int32_t v) { self->SetPositionInTheLeague(v); }),
+        DebugOption::Action("ClearPreferences", "Device Options", "ClearPreferences",
+                            [self] { self->ClearPreferences(); }),
     };
 }

@@ -8,7 +8,8 @@ namespace CpiTemplate::Game::Scripts::Behaviours {
 
 void FinishBehaviour::OnCreate() {
     if (!_boxCollider) _boxCollider = gameObject().GetComponent<platform::BoxCollider>();
-    _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType phase) { OnGamePhaseChanged(phase); });
+    _phaseConnection =
+        VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType phase) { OnGamePhaseChanged(phase); });
 }
 
 void FinishBehaviour::OnGamePhaseChanged(GamePhaseType phase) {

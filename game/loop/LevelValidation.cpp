@@ -52,7 +52,8 @@ void CheckLevelTree(platform::GameObject& root, const std::string& file) {
 
     if (rt.ChildCount() == 0) fail("children", "the level has no sections");
     Transform& sections = *rt.GetChild(rt.ChildCount() - 1);
-    if (sections.gameObject().Name() != "Sections") fail("children", "the last child must be \"Sections\", got \"" + sections.gameObject().Name() + "\"");
+    if (sections.gameObject().Name() != "Sections")
+        fail("children", "the last child must be \"Sections\", got \"" + sections.gameObject().Name() + "\"");
     if (sections.ChildCount() == 0) fail("Sections", "holds no section");
     for (Transform* section : sections.Children()) {
         std::string where = PathOf(*section, rt);
@@ -78,7 +79,8 @@ void CheckLevelTree(platform::GameObject& root, const std::string& file) {
     platform::GameObject& fgo = finish->gameObject();
     auto* finishBox = fgo.GetComponent<platform::BoxCollider>();
     if (!fgo.GetComponent<FinishBehaviour>() || !finishBox || !IsTrigger(fgo, "Finish", "Finish"))
-        fail(PathOf(*finish, rt), "the finish needs a FinishBehaviour and a trigger BoxCollider tagged Finish on layer Finish");
+        fail(PathOf(*finish, rt),
+             "the finish needs a FinishBehaviour and a trigger BoxCollider tagged Finish on layer Finish");
     if (finishBox->Enabled()) fail(PathOf(*finish, rt), "the finish trigger must start disabled");
 }
 

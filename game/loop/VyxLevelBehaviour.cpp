@@ -93,8 +93,9 @@ void VyxLevelBehaviour::SetGamePhase(GamePhaseType phase) {
 }
 
 void VyxLevelBehaviour::CompleteCurrentGamePhase() {
-    GamePhaseType next = _gamePhase == GamePhaseType::Finished ? GamePhaseType::Painting
-                                                               : static_cast<GamePhaseType>(static_cast<int>(_gamePhase) + 1);
+    GamePhaseType next = _gamePhase == GamePhaseType::Finished
+                             ? GamePhaseType::Painting
+                             : static_cast<GamePhaseType>(static_cast<int>(_gamePhase) + 1);
     SetGamePhase(next);
     if (_gamePhase == GamePhaseType::Running) BeginSwerveSlowmo();
 }
@@ -116,10 +117,10 @@ void VyxLevelBehaviour::RefuseCompletion(GamePhaseType phase, const char* reason
     const unsigned bit = 1u << static_cast<unsigned>(phase);
     if (_refusalsLogged & bit) return;
     _refusalsLogged |= bit;
-    platform::Log::Warning("VyxLevelBehaviour: ignoring a completion of " + std::string(GamePhaseName(phase)) + " during " +
-                           std::string(GamePhaseName(_gamePhase)) + ": " + reason);
-    game::Trace::Write("PhaseCompletionIgnored",
-                       {{"phase", std::string(GamePhaseName(phase))}, {"current", std::string(GamePhaseName(_gamePhase))}});
+    platform::Log::Warning("VyxLevelBehaviour: ignoring a completion of " + std::string(GamePhaseName(phase)) +
+                           " during " + std::string(GamePhaseName(_gamePhase)) + ": " + reason);
+    game::Trace::Write("PhaseCompletionIgnored", {{"phase", std::string(GamePhaseName(phase))},
+                                                  {"current", std::string(GamePhaseName(_gamePhase))}});
 }
 
 void VyxLevelBehaviour::BeginSwerveSlowmo() {
@@ -157,8 +158,9 @@ void VyxLevelBehaviour::OnSomeoneReachedFinish(CharacterBehaviour* characterBeha
     bool isPlayer = false;
     if (GameController* controller = GameController::Instance())
         isPlayer = characterBehaviour && controller->PlayerBehaviour() == characterBehaviour;
-    game::Trace::Write("ReachedFinish", {{"runner", characterBehaviour ? characterBehaviour->RunnerName() : std::string()},
-                                         {"isPlayer", isPlayer}});
+    game::Trace::Write(
+        "ReachedFinish",
+        {{"runner", characterBehaviour ? characterBehaviour->RunnerName() : std::string()}, {"isPlayer", isPlayer}});
     SomeoneReachedFinish.Raise(characterBehaviour);
     Complete(isPlayer, 1.0f);
 }

@@ -54,7 +54,9 @@ public:
 
     // Scene data.
     void SetPlayerSpawnPoint(platform::GameObject* spawn) { _playerSpawnPoint = spawn; }
-    void SetBotSpawnPoints(std::vector<platform::Ref<platform::GameObject>> spawns) { _botSpawnPoints = std::move(spawns); }
+    void SetBotSpawnPoints(std::vector<platform::Ref<platform::GameObject>> spawns) {
+        _botSpawnPoints = std::move(spawns);
+    }
     void SetStartTransform(platform::GameObject* start) { _startTransform = start; }
     void SetFinishTransform(platform::GameObject* finish) { _finishTransform = finish; }
     MiniGameTagDictionary _miniGameTagDictionary;

@@ -14,18 +14,23 @@ inline constexpr std::array<BodyPartType, 6> AllBodyPartTypes = {BodyPartType::N
                                                                  BodyPartType::LeftHand, BodyPartType::RightHand,
                                                                  BodyPartType::LeftLeg,  BodyPartType::RightLeg};
 // The five real body parts, in enumeration order.
-inline constexpr std::array<BodyPartType, 5> BodyParts = {BodyPartType::Head, BodyPartType::LeftHand,
-                                                          BodyPartType::RightHand, BodyPartType::LeftLeg,
-                                                          BodyPartType::RightLeg};
+inline constexpr std::array<BodyPartType, 5> BodyParts = {
+    BodyPartType::Head, BodyPartType::LeftHand, BodyPartType::RightHand, BodyPartType::LeftLeg, BodyPartType::RightLeg};
 
 constexpr std::string_view BodyPartName(BodyPartType type) {
     switch (type) {
-        case BodyPartType::None: return "None";
-        case BodyPartType::Head: return "Head";
-        case BodyPartType::LeftHand: return "LeftHand";
-        case BodyPartType::RightHand: return "RightHand";
-        case BodyPartType::LeftLeg: return "LeftLeg";
-        case BodyPartType::RightLeg: return "RightLeg";
+        case BodyPartType::None:
+            return "None";
+        case BodyPartType::Head:
+            return "Head";
+        case BodyPartType::LeftHand:
+            return "LeftHand";
+        case BodyPartType::RightHand:
+            return "RightHand";
+        case BodyPartType::LeftLeg:
+            return "LeftLeg";
+        case BodyPartType::RightLeg:
+            return "RightLeg";
     }
     return "Unknown";
 }

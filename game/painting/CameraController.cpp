@@ -17,7 +17,8 @@ void CameraController::OnCreate() {
     SingletonBehaviour<CameraController>::OnCreate();
     _mainCamera = gameObject().GetComponent<platform::Camera>();
     if (!_cameraBrain) _cameraBrain = gameObject().GetComponent<platform::CameraBrain>();
-    _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
+    _phaseConnection =
+        VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
 }
 
 void CameraController::FollowClimbsOf(CpiTemplate::Game::Scripts::Behaviours::CharacterBehaviour& runner) {
@@ -28,10 +29,12 @@ void CameraController::FollowClimbsOf(CpiTemplate::Game::Scripts::Behaviours::Ch
 
 void CameraController::OnGamePhaseChanged(GamePhaseType phase) {
     // A board without an overview camera is an authoring error: the lookup throws.
-    if (auto* overview = _paintableCameras.At(BodyPartType::None).Get()) overview->SetEnabled(phase == GamePhaseType::Painting);
+    if (auto* overview = _paintableCameras.At(BodyPartType::None).Get())
+        overview->SetEnabled(phase == GamePhaseType::Painting);
     if (auto* run = _playerRunCam.Get())
         run->SetEnabled(phase == GamePhaseType::CountDown || phase == GamePhaseType::Running);
-    if (auto* preparing = _playerPreparingToRunCamera.Get()) preparing->SetEnabled(phase == GamePhaseType::PreparingToRun);
+    if (auto* preparing = _playerPreparingToRunCamera.Get())
+        preparing->SetEnabled(phase == GamePhaseType::PreparingToRun);
 }
 
 void CameraController::ChangePaintingCamera(BodyPartType bodyPartType, std::function<void()> blendEndedCallback) {
@@ -47,8 +50,8 @@ platform::Routine CameraController::BlendCheck() {
     while (true) {
         platform::CameraBrain* brain = _cameraBrain.Get();
         // A brain that has not yet picked up the newly enabled camera is as good as blending.
-        const bool blending =
-            brain && (brain->IsBlending() || brain->ActiveVirtualCamera() != platform::VirtualCamera::HighestPriority());
+        const bool blending = brain && (brain->IsBlending() ||
+                                        brain->ActiveVirtualCamera() != platform::VirtualCamera::HighestPriority());
         if (!blending) {
             std::function<void()> callback = std::move(OnBlendEnded);
             OnBlendEnded = nullptr;

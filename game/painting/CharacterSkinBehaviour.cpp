@@ -21,7 +21,8 @@ using ::Game::Scripts::Utils::ListExtensions;
 
 void CharacterSkinBehaviour::OnCreate() {
     _characterBehaviour = gameObject().GetComponent<CharacterBehaviour>();
-    _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
+    _phaseConnection =
+        VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
 }
 
 bool CharacterSkinBehaviour::IsBot() const { return gameObject().GetComponent<BotBehaviour>() != nullptr; }

@@ -33,7 +33,8 @@ struct SkinPart {
 
 // Body part to the runner's default (unskinned) object of that part.
 class DefaultSkinPartDictionary
-    : public ZephyrUtils::SerializableDictionary::SerializableDictionary<BodyPartType, platform::Ref<platform::GameObject>> {};
+    : public ZephyrUtils::SerializableDictionary::SerializableDictionary<BodyPartType,
+                                                                         platform::Ref<platform::GameObject>> {};
 
 // Which skin parts and default parts a runner shows, the bonus counts they grant, the wheels, and
 // the random look of bots at every painting phase.

@@ -45,16 +45,16 @@ void PaintableElement::OnCreate() {
     if (auto* text = _lockedText.Get()) text->SetText(UnlockText(_unlockLevel));
     _initialScale = transform().LocalScale();
 
-    platform::DOScale(transform(), _initialScale.x + PulseScaleStep, PulseDuration).SetLoops(-1, platform::LoopType::Yoyo);
+    platform::DOScale(transform(), _initialScale.x + PulseScaleStep, PulseDuration)
+        .SetLoops(-1, platform::LoopType::Yoyo);
 
-    _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
-    _selectedConnection =
-        PaintableTriggerBehaviour::OnPaintableSelected.Subscribe([this](PaintableElement* e) { OnPaintableSelected(e); });
+    _phaseConnection =
+        VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
+    _selectedConnection = PaintableTriggerBehaviour::OnPaintableSelected.Subscribe(
+        [this](PaintableElement* e) { OnPaintableSelected(e); });
 }
 
-void PaintableElement::OnDestroyed() {
-    KillTweens(&_fadeTarget);
-}
+void PaintableElement::OnDestroyed() { KillTweens(&_fadeTarget); }
 
 void PaintableElement::OnGamePhaseChanged(GamePhaseType phase) {
     if (phase == GamePhaseType::Painting) {

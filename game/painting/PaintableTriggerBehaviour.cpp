@@ -1,7 +1,7 @@
 #include "game/painting/PaintableTriggerBehaviour.h"
 
-#include "game/data/PlayerData.h"
 #include "game/characters/InputController.h"
+#include "game/data/PlayerData.h"
 #include "game/painting/PaintableElement.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"

@@ -40,7 +40,8 @@ void PaintedTextureBehaviour::OnCreate() {
     if (!_smokeParticleTemplate) _smokeParticleTemplate = SmokePuff();
     if (auto* head = _paintedTextureDictionary.Find(BodyPartType::Head))
         if (auto* renderer = head->Get()) _defaultTexture = renderer->material().mainTexture;
-    _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
+    _phaseConnection =
+        VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { OnGamePhaseChanged(p); });
 }
 
 void PaintedTextureBehaviour::OnGamePhaseChanged(GamePhaseType phase) {

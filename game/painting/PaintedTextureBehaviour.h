@@ -26,7 +26,8 @@ enum class GamePhaseType;
 
 // Body part to the renderer that shows the player's painting of that part on the runner.
 class PaintedTextureDictionary
-    : public ZephyrUtils::SerializableDictionary::SerializableDictionary<BodyPartType, platform::Ref<platform::MeshRenderer>> {};
+    : public ZephyrUtils::SerializableDictionary::SerializableDictionary<BodyPartType,
+                                                                         platform::Ref<platform::MeshRenderer>> {};
 
 // On the player's runner: shows the player's own paintings on the body, then, once the painting
 // results are in, reveals the earned parts one per second of real time with a puff of smoke and

@@ -86,7 +86,8 @@ void PaintingController::SetPainter(platform::ScreenPainter* painter) {
     _painterConnections.clear();
     _paintingHitScreen = painter;
     if (!painter) return;
-    _painterConnections.push_back(painter->OnPaintingStart.Subscribe([this](platform::Vector2 p) { OnPaintingStart(p); }));
+    _painterConnections.push_back(
+        painter->OnPaintingStart.Subscribe([this](platform::Vector2 p) { OnPaintingStart(p); }));
     _painterConnections.push_back(painter->OnPainting.Subscribe([this](platform::Vector2 p) { OnPainting(p); }));
     _painterConnections.push_back(painter->OnPaintingEnd.Subscribe([this](bool moved) { OnPaintingEnd(moved); }));
     UpdatePainterGate();
@@ -325,8 +326,8 @@ void PaintingController::ChooseSilhouette(PaintableElement& canvas, std::vector<
     }
     canvas.SetSilouetteTexture(found);
     if (found)
-        game::Trace::Write("SilhouetteShown",
-                           {{"bodyPart", std::string(BodyPartName(canvas.GetBodyPartType()))}, {"skinPart", found->Name}});
+        game::Trace::Write("SilhouetteShown", {{"bodyPart", std::string(BodyPartName(canvas.GetBodyPartType()))},
+                                               {"skinPart", found->Name}});
 }
 
 // --- selection ----------------------------------------------------------------------------------

@@ -126,7 +126,8 @@ private:
     void OnPainting(platform::Vector2 position);
     void OnPaintingEnd(bool isMovedWhenPainting);
     void StartPaintingPhase();
-    void ChooseSilhouette(PaintableElement& element, std::vector<CpiTemplate::Game::Scripts::Behaviours::MiniGameType>& pool,
+    void ChooseSilhouette(PaintableElement& element,
+                          std::vector<CpiTemplate::Game::Scripts::Behaviours::MiniGameType>& pool,
                           const std::vector<CpiTemplate::Game::Scripts::Behaviours::MiniGameType>& levelTypes);
     void BuildSilhouetteCache();
     void CollectPaintableElements();

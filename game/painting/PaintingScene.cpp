@@ -37,8 +37,8 @@ constexpr float CanvasSize = 2.0f;
 constexpr float CloseUpDistance = 4.6f;
 constexpr float OverviewDistance = 13.0f;
 
-MeshRenderer& Plate(GameObject& parent, const std::string& name, Vector3 localPosition, platform::Vector2 size, Color color,
-                    bool transparent) {
+MeshRenderer& Plate(GameObject& parent, const std::string& name, Vector3 localPosition, platform::Vector2 size,
+                    Color color, bool transparent) {
     auto& go = GameObject::Create(name, &parent.transform());
     go.transform().SetLocalPosition(localPosition);
     go.transform().SetLocalScale({size.x, size.y, 1});
@@ -74,7 +74,8 @@ platform::Result<std::map<BodyPartType, int>> CanvasUnlockLevelsFrom(const std::
     std::map<BodyPartType, int> out = DefaultCanvasUnlockLevels();
     for (const auto& [name, level] : byName) {
         auto part = ParseBodyPartType(name);
-        if (!part || *part == BodyPartType::None) return Failure::At(file, "canvasUnlockLevels." + name, "is not a body part");
+        if (!part || *part == BodyPartType::None)
+            return Failure::At(file, "canvasUnlockLevels." + name, "is not a body part");
         if (level < 1) return Failure::At(file, "canvasUnlockLevels." + name, "must be 1 or more");
         out[*part] = level;
     }
@@ -83,12 +84,18 @@ platform::Result<std::map<BodyPartType, int>> CanvasUnlockLevelsFrom(const std::
 
 Vector3 CanvasBoardPosition(BodyPartType part) {
     switch (part) {
-        case BodyPartType::Head: return {0, 2.6f, 0};
-        case BodyPartType::LeftHand: return {-2.5f, 0.2f, 0};
-        case BodyPartType::RightHand: return {2.5f, 0.2f, 0};
-        case BodyPartType::LeftLeg: return {-1.25f, -2.4f, 0};
-        case BodyPartType::RightLeg: return {1.25f, -2.4f, 0};
-        case BodyPartType::None: break;
+        case BodyPartType::Head:
+            return {0, 2.6f, 0};
+        case BodyPartType::LeftHand:
+            return {-2.5f, 0.2f, 0};
+        case BodyPartType::RightHand:
+            return {2.5f, 0.2f, 0};
+        case BodyPartType::LeftLeg:
+            return {-1.25f, -2.4f, 0};
+        case BodyPartType::RightLeg:
+            return {1.25f, -2.4f, 0};
+        case BodyPartType::None:
+            break;
     }
     return {};
 }
@@ -106,8 +113,10 @@ PaintableElement& BuildCanvas(GameObject& parent, BodyPartType part, int unlockL
     // Quads face -Z, the board's viewers stand there; nearer the viewer means smaller z.
     auto& outline = Plate(go, "Outline", {0, 0, 0.04f}, {CanvasSize + 0.16f, CanvasSize + 0.16f},
                           Color(0.16f, 0.17f, 0.24f, 1), true);
-    auto& background = Plate(go, "Background", {0, 0, 0.03f}, {CanvasSize, CanvasSize}, Color(0.98f, 0.97f, 0.93f, 1), true);
-    auto& silhouette = Plate(go, "Silhouette", {0, 0, 0.02f}, {CanvasSize, CanvasSize}, Color(0.72f, 0.76f, 0.86f, 1), true);
+    auto& background =
+        Plate(go, "Background", {0, 0, 0.03f}, {CanvasSize, CanvasSize}, Color(0.98f, 0.97f, 0.93f, 1), true);
+    auto& silhouette =
+        Plate(go, "Silhouette", {0, 0, 0.02f}, {CanvasSize, CanvasSize}, Color(0.72f, 0.76f, 0.86f, 1), true);
     auto& painting = Plate(go, "Painting", {0, 0, 0.01f}, {CanvasSize, CanvasSize}, Color::white(), true);
     auto& texture = painting.gameObject().AddComponent<platform::PaintableTexture>(canvasPixels, canvasPixels);
     painting.material().mainTexture = texture.texture();
@@ -115,7 +124,8 @@ PaintableElement& BuildCanvas(GameObject& parent, BodyPartType part, int unlockL
     auto& surface = painting.gameObject().AddComponent<platform::QuadCollider>();
     surface.SetEnabled(false);
 
-    auto& lockedBg = Plate(go, "LockedBg", {0, 0, 0.005f}, {CanvasSize, CanvasSize}, Color(0.35f, 0.37f, 0.45f, 1), true);
+    auto& lockedBg =
+        Plate(go, "LockedBg", {0, 0, 0.005f}, {CanvasSize, CanvasSize}, Color(0.35f, 0.37f, 0.45f, 1), true);
     auto& lockImage = Plate(lockedBg.gameObject(), "LockIcon", {0, 0.13f, -0.001f}, {0.4f, 0.4f},
                             lockIcon ? Color::white() : Color(0.95f, 0.8f, 0.3f, 1), true);
     lockImage.material().mainTexture = lockIcon;
@@ -157,7 +167,8 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options) {
     for (BodyPartType part : BodyParts) {
         auto found = options.unlockLevels.find(part);
         const int level = found == options.unlockLevels.end() ? 1 : found->second;
-        scene.canvases.emplace_back(&BuildCanvas(board, part, level, CanvasBoardPosition(part), options.canvasPixels, options.lockIcon));
+        scene.canvases.emplace_back(
+            &BuildCanvas(board, part, level, CanvasBoardPosition(part), options.canvasPixels, options.lockIcon));
     }
 
     // Cameras: the main camera carries the brain and the controller.
@@ -180,13 +191,14 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options) {
     mainCamera->SetActive(false);
     auto& cameras = mainCamera->AddComponent<CameraController>();
     cameras._cameraBrain = brain;
-    auto& overview = MakeVirtualCamera(cameraRig, "BoardCamera", 20, options.boardPosition + Vector3(0, 0, -OverviewDistance), true);
+    auto& overview =
+        MakeVirtualCamera(cameraRig, "BoardCamera", 20, options.boardPosition + Vector3(0, 0, -OverviewDistance), true);
     cameras._paintableCameras[BodyPartType::None] = overview;
     scene.overviewCamera = overview;
     for (BodyPartType part : BodyParts) {
         const Vector3 at = options.boardPosition + CanvasBoardPosition(part);
-        cameras._paintableCameras[part] = MakeVirtualCamera(
-            cameraRig, "CloseUp_" + std::string(BodyPartName(part)), 30, at + Vector3(0, 0, -CloseUpDistance), false);
+        cameras._paintableCameras[part] = MakeVirtualCamera(cameraRig, "CloseUp_" + std::string(BodyPartName(part)), 30,
+                                                            at + Vector3(0, 0, -CloseUpDistance), false);
     }
     platform::GameObject* follow = options.player ? &options.player->gameObject() : nullptr;
     auto& run = MakeVirtualCamera(cameraRig, "PlayerRunCamera", 15, {}, false);

@@ -76,7 +76,8 @@ PaintingScene BuildPaintingScene(const PaintingSceneOptions& options);
 // outline and the lock plate.
 CpiTemplate::Game::Scripts::Behaviours::PaintableElement& BuildCanvas(
     platform::GameObject& parent, CpiTemplate::Game::Scripts::Behaviours::BodyPartType part, int unlockLevel,
-    platform::Vector3 localPosition, int canvasPixels = 256, const std::shared_ptr<platform::Texture2D>& lockIcon = nullptr);
+    platform::Vector3 localPosition, int canvasPixels = 256,
+    const std::shared_ptr<platform::Texture2D>& lockIcon = nullptr);
 
 // The authored unlock levels: Head and RightHand at level 1, LeftHand 2, RightLeg 3, LeftLeg 4.
 std::map<CpiTemplate::Game::Scripts::Behaviours::BodyPartType, int> DefaultCanvasUnlockLevels();

@@ -34,7 +34,8 @@ platform::Color ParseHexColor(const std::string& text, const std::string& file, 
         if (hi < 0 || lo < 0) throw Failure::At(file, field, "expected a colour \"#RRGGBB\"");
         v[i] = hi * 16 + lo;
     }
-    return platform::Color::FromBytes(static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), 255);
+    return platform::Color::FromBytes(static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
+                                      static_cast<uint8_t>(v[2]), 255);
 }
 
 const json& Field(const json& node, const char* key, const std::string& file, const std::string& path) {
@@ -95,7 +96,8 @@ SkinCatalogue ReadSkinCatalogue(std::ifstream& in, const std::string& path, int 
         if (!bonus.is_array()) throw Failure::At(path, at + ".bonusTypes", "expected an array");
         for (size_t b = 0; b < bonus.size(); ++b) {
             auto type = bonus[b].is_string() ? ParseMiniGameType(bonus[b].get<std::string>()) : std::nullopt;
-            if (!type) throw Failure::At(path, at + ".bonusTypes[" + std::to_string(b) + "]", "expected a mini-game name");
+            if (!type)
+                throw Failure::At(path, at + ".bonusTypes[" + std::to_string(b) + "]", "expected a mini-game name");
             data->BonusTypes.push_back(*type);
         }
         const std::string image = StringField(p, "silhouette", path, at);
@@ -105,10 +107,14 @@ SkinCatalogue ReadSkinCatalogue(std::ifstream& in, const std::string& path, int 
         if (escapes) throw Failure::At(path, at + ".silhouette", "must be a path inside the catalogue's folder");
         std::string error;
         data->PaintingTexture = platform::Texture2D::LoadPng((folder / rel).string(), &error);
-        if (!data->PaintingTexture) throw Failure::At(path, at + ".silhouette", "cannot load " + image + ": " + error);  // NOLINT(performance-inefficient-string-concatenation): once, as it throws
-        if (data->PaintingTexture->width() != silhouettePixels || data->PaintingTexture->height() != silhouettePixels)
+        if (!data->PaintingTexture)
             throw Failure::At(path, at + ".silhouette",
-                              image + " must be " + std::to_string(silhouettePixels) + " x " + std::to_string(silhouettePixels));
+                              "cannot load " + image + ": " +
+                                  error);  // NOLINT(performance-inefficient-string-concatenation): once, as it throws
+        if (data->PaintingTexture->width() != silhouettePixels || data->PaintingTexture->height() != silhouettePixels)
+            throw Failure::At(
+                path, at + ".silhouette",
+                image + " must be " + std::to_string(silhouettePixels) + " x " + std::to_string(silhouettePixels));
         data->PaintingTexture->SetName(data->Name);
 
         SkinCatalogueEntry entry;

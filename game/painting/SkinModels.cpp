@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "game/painting/CharacterSkinBehaviour.h"
-#include "game/painting/PaintedTextureBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/characters/WheelBehaviour.h"
+#include "game/painting/CharacterSkinBehaviour.h"
+#include "game/painting/PaintedTextureBehaviour.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 
@@ -23,12 +23,18 @@ namespace {
 // Where a limb sits on a runner 2 units tall when the runner's model does not have it.
 Vector3 LimbAnchor(BodyPartType part) {
     switch (part) {
-        case BodyPartType::Head: return {0, 1.75f, 0};
-        case BodyPartType::LeftHand: return {-0.55f, 1.0f, 0};
-        case BodyPartType::RightHand: return {0.55f, 1.0f, 0};
-        case BodyPartType::LeftLeg: return {-0.2f, 0.35f, 0};
-        case BodyPartType::RightLeg: return {0.2f, 0.35f, 0};
-        case BodyPartType::None: break;
+        case BodyPartType::Head:
+            return {0, 1.75f, 0};
+        case BodyPartType::LeftHand:
+            return {-0.55f, 1.0f, 0};
+        case BodyPartType::RightHand:
+            return {0.55f, 1.0f, 0};
+        case BodyPartType::LeftLeg:
+            return {-0.2f, 0.35f, 0};
+        case BodyPartType::RightLeg:
+            return {0.2f, 0.35f, 0};
+        case BodyPartType::None:
+            break;
     }
     return {};
 }
@@ -67,7 +73,8 @@ void BuildLook(GameObject& object, const SkinCatalogueEntry& entry, BodyPartType
     } else if (m == "climbcap") {
         Piece(object, PrimitiveType::Sphere, {0, 0.12f, -0.01f}, {0.48f, 0.3f, 0.48f}, c);
         Piece(object, PrimitiveType::Cylinder, {0, 0.11f, 0.05f}, {0.5f, 0.02f, 0.46f}, c);
-        for (int i = -1; i <= 1; ++i) Piece(object, PrimitiveType::Box, {0.1f * i, 0.3f, 0}, {0.05f, 0.14f, 0.05f}, dark);
+        for (int i = -1; i <= 1; ++i)
+            Piece(object, PrimitiveType::Box, {0.1f * i, 0.3f, 0}, {0.05f, 0.14f, 0.05f}, dark);
     } else if (m == "propeller") {
         Piece(object, PrimitiveType::Sphere, {0, 0.13f, -0.01f}, {0.5f, 0.32f, 0.5f}, c);
         Piece(object, PrimitiveType::Cylinder, {0, 0.33f, 0}, {0.05f, 0.06f, 0.05f}, dark);
@@ -76,7 +83,8 @@ void BuildLook(GameObject& object, const SkinCatalogueEntry& entry, BodyPartType
         Piece(object, PrimitiveType::Box, {0, -0.24f, 0}, {0.07f, 0.3f, 0.26f}, c);
     } else if (m == "claw") {
         for (int i = -1; i <= 1; ++i)
-            Piece(object, PrimitiveType::Box, {0.02f * side, -0.32f, 0.06f * i}, {0.04f, 0.22f, 0.035f}, c, {0, 0, 15 * side});
+            Piece(object, PrimitiveType::Box, {0.02f * side, -0.32f, 0.06f * i}, {0.04f, 0.22f, 0.035f}, c,
+                  {0, 0, 15 * side});
     } else if (m == "glove") {
         Piece(object, PrimitiveType::Sphere, {0, -0.3f, 0.02f}, {0.3f, 0.3f, 0.32f}, c);
         Piece(object, PrimitiveType::Cylinder, {0, -0.15f, 0}, {0.2f, 0.04f, 0.2f}, dark);
@@ -87,12 +95,14 @@ void BuildLook(GameObject& object, const SkinCatalogueEntry& entry, BodyPartType
         Piece(object, PrimitiveType::Box, {0, -0.37f, 0.2f}, {0.26f, 0.05f, 0.55f}, c);
     } else if (m == "spikeboot") {
         Piece(object, PrimitiveType::Box, {0, -0.28f, 0.05f}, {0.28f, 0.18f, 0.4f}, c);
-        for (int i = -1; i <= 1; ++i) Piece(object, PrimitiveType::Box, {0.08f * i, -0.4f, 0.2f}, {0.04f, 0.08f, 0.04f}, dark);
+        for (int i = -1; i <= 1; ++i)
+            Piece(object, PrimitiveType::Box, {0.08f * i, -0.4f, 0.2f}, {0.04f, 0.08f, 0.04f}, dark);
     } else if (m == "kickboot") {
         Piece(object, PrimitiveType::Box, {0, -0.26f, 0.08f}, {0.34f, 0.28f, 0.5f}, c);
     } else if (m == "spring") {
         for (int i = 0; i < 3; ++i)
-            Piece(object, PrimitiveType::Cylinder, {0, -0.25f - 0.08f * i, 0}, {0.26f, 0.025f, 0.26f}, i % 2 ? dark : c);
+            Piece(object, PrimitiveType::Cylinder, {0, -0.25f - 0.08f * i, 0}, {0.26f, 0.025f, 0.26f},
+                  i % 2 ? dark : c);
     } else if (m == "wheel") {
         auto& hub = Piece(object, PrimitiveType::Box, {0, -0.22f, 0}, {0.1f, 0.1f, 0.1f}, dark);
         auto& tyre = Piece(object, PrimitiveType::Cylinder, {0, -0.22f, 0}, {0.42f, 0.09f, 0.42f}, c, {0, 0, 90});
@@ -111,7 +121,8 @@ void BuildLook(GameObject& object, const SkinCatalogueEntry& entry, BodyPartType
 
 }  // namespace
 
-CharacterSkinBehaviour& AttachSkinParts(GameObject& runner, const SkinCatalogue& catalogue, bool isPlayer, Color bodyColor) {
+CharacterSkinBehaviour& AttachSkinParts(GameObject& runner, const SkinCatalogue& catalogue, bool isPlayer,
+                                        Color bodyColor) {
     const bool wasActive = runner.ActiveSelf();
     runner.SetActive(false);
     platform::Transform* model = runner.transform().Find("Model/Body");

@@ -19,8 +19,8 @@ namespace game {
 // Adds CharacterSkinBehaviour (and PaintedTextureBehaviour for the player) to the runner, with
 // every skin part hidden and the defaults shown.
 CpiTemplate::Game::Scripts::Behaviours::CharacterSkinBehaviour& AttachSkinParts(platform::GameObject& runner,
-                                                                                 const SkinCatalogue& catalogue,
-                                                                                 bool isPlayer,
-                                                                                 platform::Color bodyColor);
+                                                                                const SkinCatalogue& catalogue,
+                                                                                bool isPlayer,
+                                                                                platform::Color bodyColor);
 
 }  // namespace game

@@ -4,26 +4,26 @@
 
 #include "game/autoplay/AutoplayDriver.h"
 #include "game/characters/InputController.h"
+#include "game/loop/SilentTutorialPlayer.h"
 #include "game/painting/CharacterSkinBehaviour.h"
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingController.h"
 #include "game/painting/PaintingScene.h"
+#include "game/painting/SkinCatalogue.h"
+#include "game/painting/SkinModels.h"
 #include "game/screens/GameBackButton.h"
 #include "game/screens/GameOverPanel.h"
 #include "game/screens/InGamePanel.h"
-#include "game/screens/SettingsPopup.h"
-#include "kit/navigation/CommonUiController.h"
-#include "kit/navigation/ITrackingAuthorization.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
-#include "game/loop/SilentTutorialPlayer.h"
+#include "game/screens/SettingsPopup.h"
 #include "game/screens/TutorialController.h"
 #include "kit/analytics/AnalyticsStartup.h"
 #include "kit/analytics/ZepAnalyticsController.h"
 #include "kit/backend/BackendServices.h"
 #include "kit/navigation/CommonScreens.h"
-#include "game/painting/SkinCatalogue.h"
-#include "game/painting/SkinModels.h"
+#include "kit/navigation/CommonUiController.h"
+#include "kit/navigation/ITrackingAuthorization.h"
 
 #include "game/characters/BotBehaviour.h"
 #include "game/characters/PlayerBehaviour.h"
@@ -91,7 +91,8 @@ platform::Text& Label(GameObject& go, const std::string& text, int size, Vector2
 
 // Views start hidden; the panel manager shows one at a time.
 template <typename View>
-View& PanelObject(const std::string& contentType, platform::Transform& parent, ZephyrNavigation::PanelManager& manager) {
+View& PanelObject(const std::string& contentType, platform::Transform& parent,
+                  ZephyrNavigation::PanelManager& manager) {
     GameObject& go = Stretched(contentType, parent);
     auto& view = go.AddComponent<View>();
     view.ContentType = contentType;
@@ -223,7 +224,8 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
         painting.catalogue = catalogue.Parts();
         painting.unlockLevels = CanvasUnlockLevelsFrom(tuning.canvasUnlockLevels, tuning.file).ValueOrFailure();
         painting.runCameraOffset = tuning.cameraOffset;
-        if (options.withScreens) painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock").ValueOrFailure()->texture;
+        if (options.withScreens)
+            painting.lockIcon = Game::Scripts::UI::ScreenAssets::Sprite("lock").ValueOrFailure()->texture;
         scene.painting = BuildPaintingScene(painting);
         for (auto& bot : scene.bots)
             bot->GetComponent<CharacterSkinBehaviour>()->_paintingController = scene.painting.controller;
@@ -231,8 +233,10 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
 
     // The HUD and the game-over screen; the painting HUD connects itself to the painting controller.
     if (options.withScreens) {
-        auto screensTuning = Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath()).ValueOrFailure();
-        scene.screens = BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart).ValueOrFailure();
+        auto screensTuning =
+            Game::Scripts::UI::LoadScreensTuning(Game::Scripts::UI::DefaultScreensTuningPath()).ValueOrFailure();
+        scene.screens =
+            BuildScreens(panelCanvas.transform(), panels, screensTuning, tuning.countdownStart).ValueOrFailure();
         scene.screens.inGamePanel->ShowRaceProgressOf(*player.GetComponent<PlayerBehaviour>());
         if (auto* reveal = player.GetComponent<PaintedTextureBehaviour>())
             if (auto* labels = scene.screens.revealLabels.Get()) labels->Watch(*reveal);
@@ -247,8 +251,8 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
 
     // The settings card over the board, and the back button's answers while painting.
     if (options.withScreens) {
-        scene.settingsPopup =
-            &Game::Scripts::UI::BuildSettingsPopup(commonScreens.popupRoot->transform(), *commonScreens.popupManager.Get());
+        scene.settingsPopup = &Game::Scripts::UI::BuildSettingsPopup(commonScreens.popupRoot->transform(),
+                                                                     *commonScreens.popupManager.Get());
         auto& back = GameObject::Create("BackButton").AddComponent<Game::Scripts::UI::GameBackButton>();
         back._paintingElement = scene.screens.paintingElement;
         back._paintingController = scene.painting.controller;
@@ -257,7 +261,8 @@ MainScene Build(const Tuning& tuning, const MainSceneOptions& options) {
 
     GameObject& light = GameObject::Create("Directional Light");
     light.AddComponent<platform::Light>(tuning.lightColor, tuning.lightIntensity);
-    light.transform().SetRotation(platform::Quaternion::Euler(tuning.lightEuler.x, tuning.lightEuler.y, tuning.lightEuler.z));
+    light.transform().SetRotation(
+        platform::Quaternion::Euler(tuning.lightEuler.x, tuning.lightEuler.y, tuning.lightEuler.z));
     platform::RenderSettings::SetAmbientLight(tuning.ambientLight);
     scene.light = &light;
 

@@ -19,7 +19,8 @@ std::shared_ptr<platform::Sprite> CountryFlagsContainer::GetFlag(const std::stri
         platform::Log::Error("Country Code is NULL or EMPTY!!!");
         code = "NaN";
     }
-    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (const auto* flag = _flags.Find(code); flag && *flag) return *flag;
     return _defaultFlag;
 }
@@ -39,7 +40,8 @@ std::shared_ptr<CountryFlagsContainer> ReadFlags(const std::string& path) {
     if (!root.contains("flags") || !root["flags"].is_object() || root["flags"].empty())
         throw platform::Failure::At(path, "flags", "expected an object of country code to file");
     auto container = std::make_shared<CountryFlagsContainer>();
-    container->_defaultFlag = ::Game::Scripts::UI::ScreenAssets::SpriteAt(root["default"].get<std::string>()).ValueOrFailure();
+    container->_defaultFlag =
+        ::Game::Scripts::UI::ScreenAssets::SpriteAt(root["default"].get<std::string>()).ValueOrFailure();
     for (const auto& [code, file] : root["flags"].items()) {
         if (!file.is_string()) throw platform::Failure::At(path, "flags." + code, "expected a file name");
         container->_flags[code] = ::Game::Scripts::UI::ScreenAssets::SpriteAt(file.get<std::string>()).ValueOrFailure();

@@ -11,7 +11,8 @@ namespace CpiTemplate::ZephyrFakeLeaderboard {
 
 // Lower-case country code to its flag.
 class CountryFlagsDictionary
-    : public ZephyrUtils::SerializableDictionary::SerializableDictionary<std::string, std::shared_ptr<platform::Sprite>> {};
+    : public ZephyrUtils::SerializableDictionary::SerializableDictionary<std::string,
+                                                                         std::shared_ptr<platform::Sprite>> {};
 
 // The flag table of the fake leaderboard.
 class CountryFlagsContainer {

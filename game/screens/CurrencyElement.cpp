@@ -70,7 +70,8 @@ void CurrencyElement::ShakeElement() {
         });
 }
 
-void CurrencyElement::Slide(CoinBarPos side, float dx, platform::Ease ease, const platform::Ref<platform::GameObject>& parent) {
+void CurrencyElement::Slide(CoinBarPos side, float dx, platform::Ease ease,
+                            const platform::Ref<platform::GameObject>& parent) {
     if (_coinBarPos == side) return;
     platform::GameObject* container = _coinContainer.Get();
     if (!container) return;

@@ -127,8 +127,9 @@ void GameOverPanel::UpdatePanel() {
     SetResultEarnedAmount(_params->EarnedCoin);
 
     if (auto* message = _levelCompleteMessage.Get())
-        message->SetText(_params->IsSuccess ? "LEVEL " + std::to_string(PlayerData::Instance().PlayerLevel()) + "\nCOMPLETED!"
-                                            : std::string("TRY\nAGAIN"));
+        message->SetText(_params->IsSuccess
+                             ? "LEVEL " + std::to_string(PlayerData::Instance().PlayerLevel()) + "\nCOMPLETED!"
+                             : std::string("TRY\nAGAIN"));
 
     if (_adsAvailable) StartGauge();
 
@@ -141,12 +142,12 @@ void GameOverPanel::UpdatePanel() {
             if (_params->IsSuccess) {
                 glow->transform().SetLocalRotation(platform::Quaternion::identity());
                 platform::Transform* t = &glow->transform();
-                _emojiTween = platform::DOVirtual::Float(0, 360, 5.75f, [t](float z) {
-                                  t->SetLocalRotation(platform::Quaternion::Euler(0, 0, z));
-                              })
-                                  .SetEase(platform::Ease::Linear)
-                                  .SetLoops(-1, platform::LoopType::Restart)
-                                  .SetLink(glow->LifeToken());
+                _emojiTween =
+                    platform::DOVirtual::Float(
+                        0, 360, 5.75f, [t](float z) { t->SetLocalRotation(platform::Quaternion::Euler(0, 0, z)); })
+                        .SetEase(platform::Ease::Linear)
+                        .SetLoops(-1, platform::LoopType::Restart)
+                        .SetLink(glow->LifeToken());
             }
         }
         if (auto* emoji = _emojiImage.Get()) emoji->SetSprite(_params->IsSuccess ? _victoryEmoji : _defeatEmoji);
@@ -159,9 +160,10 @@ void GameOverPanel::UpdatePanel() {
     if (auto* top = _topArea.Get()) {
         _dropTween.Kill();
         platform::Ref<GameOverPanel> self = this;
-        _dropTween = platform::DOAnchorPosY(*top, 0, TopPanelDropTime).SetEase(platform::Ease::InExpo).OnComplete([self] {
-            if (auto* panel = self.Get()) panel->OnTopAreaLanded();
-        });
+        _dropTween =
+            platform::DOAnchorPosY(*top, 0, TopPanelDropTime).SetEase(platform::Ease::InExpo).OnComplete([self] {
+                if (auto* panel = self.Get()) panel->OnTopAreaLanded();
+            });
     } else {
         OnTopAreaLanded();
     }
@@ -173,9 +175,11 @@ void GameOverPanel::OnTopAreaLanded() {
     platform::Ref<GameOverPanel> self = this;
     for (auto& ref : _shrinkedElements)
         if (auto* rect = ref.Get())
-            platform::DOScale(*rect, {1, 1, 1}, ShrinkElementsExpansionTime).SetEase(platform::Ease::OutExpo).OnComplete([self] {
-                if (auto* panel = self.Get()) panel->EnableInteraction();
-            });
+            platform::DOScale(*rect, {1, 1, 1}, ShrinkElementsExpansionTime)
+                .SetEase(platform::Ease::OutExpo)
+                .OnComplete([self] {
+                    if (auto* panel = self.Get()) panel->EnableInteraction();
+                });
     OnOpened();
 }
 
@@ -228,9 +232,11 @@ void GameOverPanel::OnGaugeMoved() {
 void GameOverPanel::PlayScoreAnimation(int from, int to, const std::string& prefix, std::function<void()> onComplete) {
     _scoreTween.Kill();
     platform::Ref<platform::Text> text = _earnedAmountText;
-    _scoreTween = platform::DOVirtual::Int(from, to, 1.0f, [text, prefix](int value) {
-                      if (auto* t = text.Get()) t->SetText(prefix + KiloFormatter::KiloFormat(value));
-                  })
+    _scoreTween = platform::DOVirtual::Int(from, to, 1.0f,
+                                           [text, prefix](int value) {
+                                               if (auto* t = text.Get())
+                                                   t->SetText(prefix + KiloFormatter::KiloFormat(value));
+                                           })
                       .SetEase(platform::Ease::OutCubic)
                       .SetUpdate(true)
                       .OnComplete([onComplete = std::move(onComplete)] {

@@ -41,7 +41,8 @@ struct NonAdGroup {
 };
 
 struct MultiplierField {
-    MultiplierField(platform::Ref<platform::RectTransform> field, platform::Ref<platform::Text> fieldText, int multiplierValue)
+    MultiplierField(platform::Ref<platform::RectTransform> field, platform::Ref<platform::Text> fieldText,
+                    int multiplierValue)
         : Field(std::move(field)), FieldText(std::move(fieldText)), MultiplierValue(multiplierValue) {}
     platform::Ref<platform::RectTransform> Field;
     platform::Ref<platform::Text> FieldText;

@@ -38,9 +38,10 @@ void LeaderboardCompetitorElement::SetData(const std::string& competitorName, in
 void LeaderboardCompetitorElement::UpdatePosition(int newPosition, float duration) {
     _positionTween.Kill();
     platform::Ref<LeaderboardCompetitorElement> self = this;
-    _positionTween = platform::DOVirtual::Int(_position, newPosition, duration, [self](int value) {
-                         if (auto* row = self.Get()) row->SetShownPosition(value);
-                     })
+    _positionTween = platform::DOVirtual::Int(_position, newPosition, duration,
+                                              [self](int value) {
+                                                  if (auto* row = self.Get()) row->SetShownPosition(value);
+                                              })
                          .SetEase(platform::Ease::Linear)
                          .SetLink(gameObject().LifeToken());
 }

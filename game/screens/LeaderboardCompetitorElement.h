@@ -37,7 +37,8 @@ public:
     void UpdatePosition(int newPosition, float duration);
     void SetIsPlayer(bool isPlayer);
     void SetElementMask(bool isOpen);
-    void SetData(const std::string& competitorName, int competitorPosition, std::shared_ptr<platform::Sprite> competitorFlag);
+    void SetData(const std::string& competitorName, int competitorPosition,
+                 std::shared_ptr<platform::Sprite> competitorFlag);
     void SetOuterFrame(bool isFirstPosition);
     // Changes the rank held without showing it.
     void ShiftPosition(int delta) { _position += delta; }

@@ -52,7 +52,8 @@ void LeaderboardCompetitorsFrame::SetCompetitors(int position, int progress) {
         if (isPlayer) {
             _playerElement = row;
             // Drawn over the rows it passes.
-            row->transform().SetSiblingIndex(static_cast<int>(row->transform().Parent() ? row->transform().Parent()->ChildCount() - 1 : 0));
+            row->transform().SetSiblingIndex(
+                static_cast<int>(row->transform().Parent() ? row->transform().Parent()->ChildCount() - 1 : 0));
         }
         row->SetElementMask(!isPlayer);
         row->SetIsPlayer(isPlayer);
@@ -90,20 +91,21 @@ void LeaderboardCompetitorsFrame::ReorderCompetitors() {
     const float s = CompetitorElementScaleAmount;
     platform::Ref<LeaderboardCompetitorsFrame> self = this;
     platform::Ref<LeaderboardCompetitorElement> playerRef = player;
-    _sequence = platform::Sequence::Create()
-                    .Append(platform::DOScale(rect, {s, s, s}, CompetitorElementScaleTime).SetEase(platform::Ease::Linear))
-                    .AppendCallback([self] {
-                        if (auto* frame = self.Get()) frame->StartRowMoves();
-                    })
-                    .AppendInterval(_reorderingTime)
-                    .Append(platform::DOScale(rect, {1, 1, 1}, CompetitorElementScaleTime).SetEase(platform::Ease::Linear))
-                    .AppendCallback([self, playerRef] {
-                        auto* frame = self.Get();
-                        if (!frame) return;
-                        frame->OrderingCompleted.Raise();
-                        if (auto* row = playerRef.Get()) row->SetElementMask(true);
-                    })
-                    .SetLink(gameObject().LifeToken());
+    _sequence =
+        platform::Sequence::Create()
+            .Append(platform::DOScale(rect, {s, s, s}, CompetitorElementScaleTime).SetEase(platform::Ease::Linear))
+            .AppendCallback([self] {
+                if (auto* frame = self.Get()) frame->StartRowMoves();
+            })
+            .AppendInterval(_reorderingTime)
+            .Append(platform::DOScale(rect, {1, 1, 1}, CompetitorElementScaleTime).SetEase(platform::Ease::Linear))
+            .AppendCallback([self, playerRef] {
+                auto* frame = self.Get();
+                if (!frame) return;
+                frame->OrderingCompleted.Raise();
+                if (auto* row = playerRef.Get()) row->SetElementMask(true);
+            })
+            .SetLink(gameObject().LifeToken());
 }
 
 void LeaderboardCompetitorsFrame::Reset() {

@@ -12,9 +12,10 @@ namespace CpiTemplate::ZephyrFakeLeaderboard {
 // Names and flags of the invented competitors.
 class LeaderboardDatabase : public platform::Component {
 public:
-    static constexpr std::array<const char*, 20> Names = {
-        "Luke", "Marianna", "Wilson", "Annabel", "Marshall", "Dawson", "Anderson", "Jake", "Ainsley", "Jacqueline",
-        "Pierre", "Princess", "Ireland", "Sam", "Maximo", "David", "Hannah", "Kristin", "Lia", "Christine"};
+    static constexpr std::array<const char*, 20> Names = {"Luke",   "Marianna", "Wilson",  "Annabel", "Marshall",
+                                                          "Dawson", "Anderson", "Jake",    "Ainsley", "Jacqueline",
+                                                          "Pierre", "Princess", "Ireland", "Sam",     "Maximo",
+                                                          "David",  "Hannah",   "Kristin", "Lia",     "Christine"};
 
     // Scene data.
     std::shared_ptr<CountryFlagsContainer> _countryFlagsContainer;

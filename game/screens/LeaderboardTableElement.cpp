@@ -13,8 +13,8 @@ namespace CpiTemplate::ZephyrFakeLeaderboard {
 using ::Game::Scripts::Models::PlayerData;
 
 float LeaderboardTableElement::MovementTime(int progress) {
-    return PlayerElementMoveMinTime +
-           static_cast<float>(std::clamp(progress, 1, 20) - 1) * (PlayerElementMoveMaxTime - PlayerElementMoveMinTime) / 19.0f;
+    return PlayerElementMoveMinTime + static_cast<float>(std::clamp(progress, 1, 20) - 1) *
+                                          (PlayerElementMoveMaxTime - PlayerElementMoveMinTime) / 19.0f;
 }
 
 int LeaderboardTableElement::SavedLeagueIndex() const {
@@ -44,12 +44,14 @@ void LeaderboardTableElement::UpdateLeaderboard() {
     _currentLeagueData = _leagueData[static_cast<size_t>(_currentLeagueDataIndex)];
     SetLeague(_currentLeagueDataIndex);
 
-    int progress = platform::Random::Range(_currentLeagueData.MINProgressAmount, _currentLeagueData.MAXProgressAmount + 1);
+    int progress =
+        platform::Random::Range(_currentLeagueData.MINProgressAmount, _currentLeagueData.MAXProgressAmount + 1);
     if (_playerCurrentPosition - progress < 2) progress = _playerCurrentPosition - 1;
     // A stored rank below 1 (damaged data) never moves the player down.
     progress = std::max(progress, 0);
     _progressAmount = progress;
-    if (auto* frame = _competitorsFrame.Get()) frame->UpdateProgress(_playerCurrentPosition, MovementTime(progress), progress);
+    if (auto* frame = _competitorsFrame.Get())
+        frame->UpdateProgress(_playerCurrentPosition, MovementTime(progress), progress);
 }
 
 void LeaderboardTableElement::SetLeague(int index) {

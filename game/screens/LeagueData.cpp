@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace CpiTemplate::ZephyrFakeLeaderboard {
 
 namespace {
@@ -28,7 +27,8 @@ std::vector<LeagueData> ReadLeagues(const std::string& path) {
             return v;
         };
         LeagueData league;
-        if (!item.is_object() || !item.contains("name") || !item["name"].is_string() || item["name"].get<std::string>().empty())
+        if (!item.is_object() || !item.contains("name") || !item["name"].is_string() ||
+            item["name"].get<std::string>().empty())
             throw platform::Failure::At(path, at + ".name", "expected a non-empty text");
         league.LeagueName = item["name"].get<std::string>();
         league.PlayerCount = integer("playerCount", 2);

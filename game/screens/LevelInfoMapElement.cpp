@@ -20,9 +20,10 @@ using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
 
 void LevelInfoMapElement::OnCreate() {
     platform::Ref<LevelInfoMapElement> self = this;
-    _bodyPartConnection = Controllers::PaintingController::OnCurrentPaintingBodyPartChanged.Subscribe([self](BodyPartType part) {
-        if (auto* map = self.Get()) map->gameObject().SetActive(part != BodyPartType::None);
-    });
+    _bodyPartConnection =
+        Controllers::PaintingController::OnCurrentPaintingBodyPartChanged.Subscribe([self](BodyPartType part) {
+            if (auto* map = self.Get()) map->gameObject().SetActive(part != BodyPartType::None);
+        });
     _phaseConnection = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([self](GamePhaseType phase) {
         if (auto* map = self.Get(); map && phase == GamePhaseType::Painting) map->UpdateIcons();
     });
@@ -44,7 +45,8 @@ void LevelInfoMapElement::ToggleMiniGameIcon(MiniGameType type, bool on) {
 void LevelInfoMapElement::UpdateIcons() {
     VyxLevelBehaviour* level = RaceLevel::CurrentAs<VyxLevelBehaviour>();
     for (const auto& [type, icon] : _miniGameElementDictionary) {
-        bool used = level && std::find(level->MiniGameTypes.begin(), level->MiniGameTypes.end(), type) != level->MiniGameTypes.end();
+        bool used = level && std::find(level->MiniGameTypes.begin(), level->MiniGameTypes.end(), type) !=
+                                 level->MiniGameTypes.end();
         ToggleMiniGameIcon(type, used);
     }
     if (_iconSpacing <= 0) return;

@@ -17,11 +17,11 @@
 
 namespace Game::Scripts::UI {
 
+using Controllers::PaintingController;
 using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::RaceLevel;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
-using Controllers::PaintingController;
 using Models::PlayerData;
 
 namespace {
@@ -38,7 +38,8 @@ void PaintingElement::OnCreate() {
     _bodyPartConnection = PaintingController::OnCurrentPaintingBodyPartChanged.Subscribe([self](BodyPartType part) {
         if (auto* e = self.Get()) e->OnBodyPartChanged(part);
     });
-    auto connect = [this, self](const platform::Ref<platform::Button>& button, const std::function<void(PaintingElement&)>& action) {
+    auto connect = [this, self](const platform::Ref<platform::Button>& button,
+                                const std::function<void(PaintingElement&)>& action) {
         if (platform::Button* b = button.Get())
             _clickConnections.emplace_back(b->onClick.Subscribe([self, action] {
                 if (auto* e = self.Get()) action(*e);

@@ -9,10 +9,10 @@
 
 namespace Game::Scripts::UI {
 
+using Controllers::PaintingController;
 using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour;
-using Controllers::PaintingController;
 
 void ProgressBarElement::OnCreate() {
     platform::Ref<ProgressBarElement> self = this;

@@ -25,7 +25,8 @@ std::string RacePositionElement::Ordinal(int place) {
 }
 
 int RacePositionElement::PlayerPlace(float playerFill, const std::vector<float>& rivalFills) {
-    return 1 + static_cast<int>(std::count_if(rivalFills.begin(), rivalFills.end(), [&](float f) { return f > playerFill; }));
+    return 1 + static_cast<int>(
+                   std::count_if(rivalFills.begin(), rivalFills.end(), [&](float f) { return f > playerFill; }));
 }
 
 void RacePositionElement::Show(float playerFill, const std::vector<float>& rivalFills) {
@@ -74,7 +75,8 @@ void RacePositionElement::GatherRunners() {
         else
             rivals.push_back(runner);
     }
-    std::stable_sort(rivals.begin(), rivals.end(), [](Runner* a, Runner* b) { return a->RunnerIndex < b->RunnerIndex; });
+    std::stable_sort(rivals.begin(), rivals.end(),
+                     [](Runner* a, Runner* b) { return a->RunnerIndex < b->RunnerIndex; });
     for (Runner* r : rivals) _rivals.emplace_back(r);
     // The markers take the rivals' colours.
     for (size_t i = 0; i < _rivalMarkers.size() && i < rivals.size(); ++i)

@@ -24,7 +24,8 @@ std::string RevealLabelsElement::LabelText(const std::vector<MiniGameType>& bonu
         if (std::find(seen.begin(), seen.end(), type) != seen.end()) continue;
         seen.push_back(type);
         std::string name(CpiTemplate::Game::Scripts::Behaviours::MiniGameName(type));
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         out += (out.empty() ? "+" : " +") + name;
     }
     return out;
@@ -33,12 +34,16 @@ std::string RevealLabelsElement::LabelText(const std::vector<MiniGameType>& bonu
 platform::Vector2 RevealLabelsElement::LabelOffset(BodyPartType part, bool partLeftOfRunner) {
     const float side = partLeftOfRunner ? -1.0f : 1.0f;
     switch (part) {
-        case BodyPartType::Head: return {0, 190};
+        case BodyPartType::Head:
+            return {0, 190};
         case BodyPartType::LeftHand:
-        case BodyPartType::RightHand: return {side * 200, 40};
+        case BodyPartType::RightHand:
+            return {side * 200, 40};
         case BodyPartType::LeftLeg:
-        case BodyPartType::RightLeg: return {side * 200, -40};
-        case BodyPartType::None: break;
+        case BodyPartType::RightLeg:
+            return {side * 200, -40};
+        case BodyPartType::None:
+            break;
     }
     return {};
 }
@@ -53,9 +58,10 @@ void RevealLabelsElement::OnCreate() {
 
 void RevealLabelsElement::Watch(PaintedTextureBehaviour& reveal) {
     platform::Ref<RevealLabelsElement> self = this;
-    _revealConnection = reveal.Revealed.Subscribe([self](BodyPartType part, const SkinPartDataPtr& data, platform::Vector3 at) {
-        if (auto* e = self.Get()) e->Show(part, data, at);
-    });
+    _revealConnection =
+        reveal.Revealed.Subscribe([self](BodyPartType part, const SkinPartDataPtr& data, platform::Vector3 at) {
+            if (auto* e = self.Get()) e->Show(part, data, at);
+        });
 }
 
 void RevealLabelsElement::OnDestroyed() {
@@ -113,8 +119,9 @@ void RevealLabelsElement::OnFrame() {
 void RevealLabelsElement::Place(BodyPartType part) {
     auto* root = _labels[part].Root.Get();
     platform::Camera* camera = platform::Camera::main();
-    auto* parent = root && root->transform().Parent() ? root->transform().Parent()->gameObject().GetComponent<platform::RectTransform>()
-                                                      : nullptr;
+    auto* parent = root && root->transform().Parent()
+                       ? root->transform().Parent()->gameObject().GetComponent<platform::RectTransform>()
+                       : nullptr;
     if (!camera || !parent) return;
     // The preparing camera keeps the runner in the middle of the screen.
     const platform::Vector3 partScreen = camera->WorldToScreenPoint(_anchors[part]);

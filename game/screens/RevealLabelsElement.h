@@ -19,7 +19,7 @@
 namespace CpiTemplate::Game::Scripts::Behaviours {
 enum class GamePhaseType;
 class PaintedTextureBehaviour;
-}
+}  // namespace CpiTemplate::Game::Scripts::Behaviours
 
 namespace Game::Scripts::UI {
 

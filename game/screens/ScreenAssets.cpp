@@ -31,7 +31,9 @@ platform::Result<std::shared_ptr<platform::Sprite>> ScreenAssets::SpriteAt(const
     return sprite;
 }
 
-platform::Result<std::shared_ptr<platform::Sprite>> ScreenAssets::Sprite(const std::string& name) { return SpriteAt("sprites/" + name + ".png"); }
+platform::Result<std::shared_ptr<platform::Sprite>> ScreenAssets::Sprite(const std::string& name) {
+    return SpriteAt("sprites/" + name + ".png");
+}
 
 void ScreenAssets::ClearCache() { Cache().clear(); }
 

@@ -90,9 +90,9 @@ platform::Image& ImgObject(const std::string& name, platform::Transform& parent,
     return Img(Ui(name, parent, anchor, pos, size), sprite.empty() ? nullptr : S(sprite), color);
 }
 
-platform::Text& Txt(const std::string& name, platform::Transform& parent, const std::string& text, int size, Color color,
-                    Vector2 pos, Vector2 box, bool bold = true, platform::TextAnchor align = platform::TextAnchor::MiddleCenter,
-                    Vector2 anchor = Centre) {
+platform::Text& Txt(const std::string& name, platform::Transform& parent, const std::string& text, int size,
+                    Color color, Vector2 pos, Vector2 box, bool bold = true,
+                    platform::TextAnchor align = platform::TextAnchor::MiddleCenter, Vector2 anchor = Centre) {
     GameObject& go = Ui(name, parent, anchor, pos, box);
     auto& label = go.AddComponent<platform::Text>();
     label.SetText(text);
@@ -164,9 +164,9 @@ struct HudParts {
 };
 
 // Purchase card: icon, title, "Level N" and a price with a coin.
-platform::Button& PurchaseCard(const std::string& name, platform::Transform& parent, Vector2 pos, const std::string& icon,
-                               const std::string& title, const ScreensPalette& palette, platform::Text** levelText,
-                               platform::Text** priceText) {
+platform::Button& PurchaseCard(const std::string& name, platform::Transform& parent, Vector2 pos,
+                               const std::string& icon, const std::string& title, const ScreensPalette& palette,
+                               platform::Text** levelText, platform::Text** priceText) {
     auto& button = Btn(name, parent, Bottom, pos, {300, 320}, palette.primary, "", 40, palette.text);
     platform::Transform& face = button.targetGraphic()->transform();
     ImgObject("Icon", face, icon, Color::white(), {0, 78}, {110, 110});
@@ -211,8 +211,9 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
                                                           {MiniGameType::Hit, "icon_hit"},
                                                           {MiniGameType::Lift, "icon_lift"}};
     for (const auto& [type, sprite] : icons) {
-        GameObject& slot = Ui(std::string("Icon") + std::string(CpiTemplate::Game::Scripts::Behaviours::MiniGameName(type)),
-                              mapObject.transform(), Centre, {0, 0}, {116, 116});
+        GameObject& slot =
+            Ui(std::string("Icon") + std::string(CpiTemplate::Game::Scripts::Behaviours::MiniGameName(type)),
+               mapObject.transform(), Centre, {0, 0}, {116, 116});
         Img(slot, S("circle"), p.panel);
         ImgObject("Glyph", slot.transform(), sprite, p.accent, {0, 0}, {78, 78});
         map._miniGameElementDictionary[type] = &slot;
@@ -223,9 +224,10 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     platform::Text* inkPrice = nullptr;
     platform::Text* incomeLevel = nullptr;
     platform::Text* incomePrice = nullptr;
-    painting._upgradeButton = &PurchaseCard("UpgradeButton", paintingObject.transform(), {-330, 250}, "ink", "INK", p, &inkLevel, &inkPrice);
-    painting._incomeButton =
-        &PurchaseCard("IncomeButton", paintingObject.transform(), {330, 250}, "coin", "INCOME", p, &incomeLevel, &incomePrice);
+    painting._upgradeButton =
+        &PurchaseCard("UpgradeButton", paintingObject.transform(), {-330, 250}, "ink", "INK", p, &inkLevel, &inkPrice);
+    painting._incomeButton = &PurchaseCard("IncomeButton", paintingObject.transform(), {330, 250}, "coin", "INCOME", p,
+                                           &incomeLevel, &incomePrice);
     painting._inkUpgradeLevelTxt = inkLevel;
     painting._requiredCoinInkAmountTxt = inkPrice;
     painting._incomeUpgradeLevelTxt = incomeLevel;
@@ -235,17 +237,21 @@ HudParts BuildInGamePanel(platform::Transform& canvas, const ScreensTuning& tuni
     GameObject& badge = Ui("NextBonus", incomeFace, {1, 1}, {-72, 0}, {136, 60});
     Img(badge, S("pill"), p.go);
     painting._incomeNextBonusTxt = &Txt("Amount", badge.transform(), "+100", 38, p.text, {0, 2}, {130, 54});
-    painting._doneButton = &Btn("DoneButton", paintingObject.transform(), Bottom, {0, 250}, {300, 150}, p.go, "DONE", 60, p.text);
+    painting._doneButton =
+        &Btn("DoneButton", paintingObject.transform(), Bottom, {0, 250}, {300, 150}, p.go, "DONE", 60, p.text);
     // Run and refresh show once the purchase cards have gone: they take the bottom row, below
     // the board's lowest canvases.
-    painting._runButton = &Btn("RunButton", paintingObject.transform(), Bottom, {-85, 250}, {540, 170}, p.go, "RUN!", 88, p.text);
-    auto& refresh = Btn("RefreshButton", paintingObject.transform(), Bottom, {290, 250}, {150, 150}, p.accent, "", 40, p.text);
+    painting._runButton =
+        &Btn("RunButton", paintingObject.transform(), Bottom, {-85, 250}, {540, 170}, p.go, "RUN!", 88, p.text);
+    auto& refresh =
+        Btn("RefreshButton", paintingObject.transform(), Bottom, {290, 250}, {150, 150}, p.accent, "", 40, p.text);
     ImgObject("Icon", refresh.targetGraphic()->transform(), "icon_refresh", p.textDark, {0, 4}, {96, 96});
     painting._refreshButton = &refresh;
     painting._runButton->gameObject().SetActive(false);
     refresh.gameObject().SetActive(false);
     // Settings in the top left corner, drawn as a pause sign.
-    auto& settings = Btn("SettingsButton", paintingObject.transform(), {0, 1}, {110, -110}, {120, 120}, p.panel, "", 40, p.text);
+    auto& settings =
+        Btn("SettingsButton", paintingObject.transform(), {0, 1}, {110, -110}, {120, 120}, p.panel, "", 40, p.text);
     for (float x : {-17.0f, 17.0f})
         ImgObject("Bar", settings.targetGraphic()->transform(), "", p.text, {x, 4}, {20, 56});
     painting._settingsButton = &settings;
@@ -315,7 +321,8 @@ LeaderboardTableElement& BuildLeaderboard(platform::Transform& parent, const Scr
         auto& badge = badgeObject.AddComponent<LeaderboardLeagueIndicatorElement>();
         badge._background = &ImgObject("Background", badgeObject.transform(), "circle", p.primary, {0, 0}, {48, 48});
         badge._outerFrame = &ImgObject("Frame", badgeObject.transform(), "ring", p.accent, {0, 0}, {54, 54});
-        badge._disabledCupImage = &ImgObject("CupLocked", badgeObject.transform(), "cup", Color{1, 1, 1, 0.3f}, {0, 0}, {32, 32});
+        badge._disabledCupImage =
+            &ImgObject("CupLocked", badgeObject.transform(), "cup", Color{1, 1, 1, 0.3f}, {0, 0}, {32, 32});
         badge._enabledCupImage = &ImgObject("Cup", badgeObject.transform(), "cup", p.accent, {0, 0}, {32, 32});
         table._leagueIndicatorElements.emplace_back(&badge);
     }
@@ -325,14 +332,16 @@ LeaderboardTableElement& BuildLeaderboard(platform::Transform& parent, const Scr
     window.AddComponent<platform::RectMask>();
     auto& frame = window.AddComponent<LeaderboardCompetitorsFrame>();
     auto& database = window.AddComponent<LeaderboardDatabase>();
-    database._countryFlagsContainer = CountryFlagsContainer::Load(ScreenAssets::Root() + "/flags.json").ValueOrFailure();
+    database._countryFlagsContainer =
+        CountryFlagsContainer::Load(ScreenAssets::Root() + "/flags.json").ValueOrFailure();
     frame._database = &database;
     for (int j = 0; j < 5; ++j) {
         float y = LeaderboardCompetitorsFrame::OneUnitMovementAmount * static_cast<float>(2 - j);
         GameObject& rowObject = Ui("Row" + std::to_string(j), window.transform(), Centre, {0, y}, {400, 47});
         auto& row = rowObject.AddComponent<LeaderboardCompetitorElement>();
         row._selfRectTransform = &platform::RectTransform::Of(rowObject);
-        row._background = &Img(Ui("Background", rowObject.transform(), Centre, {0, 0}, {400, 47}), S("row"), Color::white());
+        row._background =
+            &Img(Ui("Background", rowObject.transform(), Centre, {0, 0}, {400, 47}), S("row"), Color::white());
         row._outerFrame = &ImgObject("Frame", rowObject.transform(), "frame", Color::white(), {0, 0}, {408, 55});
         row._outerFrameForFirstPosition = S("frame_gold");
         row._outerFrameForNonFirstPosition = S("frame");
@@ -395,9 +404,11 @@ GameOverPanel& BuildGameOverPanel(platform::Transform& canvas, const ScreensTuni
     GameObject& earned = Ui("EarnedAmountArea", noAd.transform(), Centre, {0, -430}, {560, 140});
     Img(earned, S("pill"), p.panel);
     ImgObject("Coin", earned.transform(), "coin", Color::white(), {-190, 0}, {110, 110});
-    panel._uiGroupWithNoAd.EarnedAmountText = &Txt("EarnedAmount", earned.transform(), "+0", 84, p.accent, {50, 4}, {380, 120});
+    panel._uiGroupWithNoAd.EarnedAmountText =
+        &Txt("EarnedAmount", earned.transform(), "+0", 84, p.accent, {50, 4}, {380, 120});
     panel._uiGroupWithNoAd.EarnedAmountArea = &platform::RectTransform::Of(earned);
-    panel._uiGroupWithNoAd.ClaimButton = &Btn("ClaimButton", noAd.transform(), Centre, {0, -650}, {560, 180}, p.go, "CLAIM", 84, p.text);
+    panel._uiGroupWithNoAd.ClaimButton =
+        &Btn("ClaimButton", noAd.transform(), Centre, {0, -650}, {560, 180}, p.go, "CLAIM", 84, p.text);
     panel._uiGroupWithNoAd.GroupMainObject = &noAd;
     noAd.SetActive(!tuning.adsAvailable);
 
@@ -408,25 +419,31 @@ GameOverPanel& BuildGameOverPanel(platform::Transform& canvas, const ScreensTuni
     const float fieldWidth = 780.0f / static_cast<float>(tuning.multipliers.size());
     for (size_t i = 0; i < tuning.multipliers.size(); ++i) {
         float x = -390.0f + fieldWidth * (static_cast<float>(i) + 0.5f);
-        GameObject& field = Ui("Field" + std::to_string(i), multiplier.transform(), Centre, {x, 0}, {fieldWidth - 10, 110});
+        GameObject& field =
+            Ui("Field" + std::to_string(i), multiplier.transform(), Centre, {x, 0}, {fieldWidth - 10, 110});
         Img(field, S("button"), i % 2 ? Darker(p.primary, 0.8f) : p.primary);
         auto& text = Txt("Text", field.transform(), "x1", 48, p.text, {0, 4}, {fieldWidth, 100});
         panel._multiplierFields.emplace_back(&platform::RectTransform::Of(field), &text, tuning.multipliers[i]);
     }
-    panel._uiGroupWithAd.MultiplierGaugeStartPos = &platform::RectTransform::Of(Ui("GaugeStart", multiplier.transform(), Centre, {-380, 70}, {10, 10}));
-    panel._uiGroupWithAd.MultiplierGaugeEndPos = &platform::RectTransform::Of(Ui("GaugeEnd", multiplier.transform(), Centre, {380, 70}, {10, 10}));
-    panel._uiGroupWithAd.MultiplierGauge =
-        &platform::RectTransform::Of(ImgObject("Gauge", multiplier.transform(), "gauge", p.accent, {-380, 70}, {60, 60}).gameObject());
+    panel._uiGroupWithAd.MultiplierGaugeStartPos =
+        &platform::RectTransform::Of(Ui("GaugeStart", multiplier.transform(), Centre, {-380, 70}, {10, 10}));
+    panel._uiGroupWithAd.MultiplierGaugeEndPos =
+        &platform::RectTransform::Of(Ui("GaugeEnd", multiplier.transform(), Centre, {380, 70}, {10, 10}));
+    panel._uiGroupWithAd.MultiplierGauge = &platform::RectTransform::Of(
+        ImgObject("Gauge", multiplier.transform(), "gauge", p.accent, {-380, 70}, {60, 60}).gameObject());
     panel._uiGroupWithAd.MultiplierArea = &platform::RectTransform::Of(multiplier);
     GameObject& adEarned = Ui("EarnedAmountArea", ad.transform(), Centre, {0, -480}, {560, 110});
-    panel._uiGroupWithAd.EarnedAmountText = &Txt("EarnedAmount", adEarned.transform(), "+0", 64, p.accent, {0, 0}, {540, 100});
+    panel._uiGroupWithAd.EarnedAmountText =
+        &Txt("EarnedAmount", adEarned.transform(), "+0", 64, p.accent, {0, 0}, {540, 100});
     panel._uiGroupWithAd.EarnedAmountArea = &platform::RectTransform::Of(adEarned);
     auto& adClaim = Btn("ClaimButton", ad.transform(), Centre, {0, -640}, {620, 170}, p.go, "", 64, p.text);
-    panel._multipliedAmountText = &Txt("MultipliedAmount", adClaim.targetGraphic()->transform(), "0", 72, p.text, {0, 6}, {600, 150});
+    panel._multipliedAmountText =
+        &Txt("MultipliedAmount", adClaim.targetGraphic()->transform(), "0", 72, p.text, {0, 6}, {600, 150});
     panel._uiGroupWithAd.ClaimButton = &adClaim;
     panel._uiGroupWithAd.GroupMainObject = &ad;
     ad.SetActive(tuning.adsAvailable);
-    auto& reject = Btn("RejectButton", area, Centre, {0, -820}, {420, 100}, Color{1, 1, 1, 0.15f}, "No, thanks", 44, p.text);
+    auto& reject =
+        Btn("RejectButton", area, Centre, {0, -820}, {420, 100}, Color{1, 1, 1, 0.15f}, "No, thanks", 44, p.text);
     panel._rejectButton = &reject;
     if (!panel._multipliedAmountText.Get())
         panel._multipliedAmountText = &Txt("MultipliedAmount", area, "", 1, Color{0, 0, 0, 0}, {0, 0}, {1, 1});
@@ -435,9 +452,9 @@ GameOverPanel& BuildGameOverPanel(platform::Transform& canvas, const ScreensTuni
     GameObject& coinsObject = Ui("MovingCoins", area, Centre, {0, -430}, {10, 10});
     auto& animator = coinsObject.AddComponent<MovingCoinAnimator>();
     for (int i = 0; i < tuning.coinCount; ++i)
-        animator._coins.emplace_back(&ImgObject("Coin" + std::to_string(i), coinsObject.transform(), "coin", Color::white(),
-                                                {0, 0}, {92, 92})
-                                          .gameObject());
+        animator._coins.emplace_back(
+            &ImgObject("Coin" + std::to_string(i), coinsObject.transform(), "coin", Color::white(), {0, 0}, {92, 92})
+                 .gameObject());
     animator._targetPosition = coinIcon;
     panel._movingCoin = &animator;
     return panel;
@@ -517,7 +534,8 @@ Screens Build(platform::Transform& panelCanvas, ZephyrNavigation::PanelManager& 
         root->SetActive(false);
     }
     panels.Definitions()[Game::Scripts::GameContentTypes::InGamePanel] = Ref<ZephyrNavigation::ContentBase>(hud.panel);
-    panels.Definitions()[Game::Scripts::GameContentTypes::GameOverPanel] = Ref<ZephyrNavigation::ContentBase>(&gameOver);
+    panels.Definitions()[Game::Scripts::GameContentTypes::GameOverPanel] =
+        Ref<ZephyrNavigation::ContentBase>(&gameOver);
     out.tutorialController = &BuildTutorials(tuning.palette, out);
     return out;
 }

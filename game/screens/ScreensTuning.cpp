@@ -39,15 +39,19 @@ ScreensTuning ReadScreensTuning(const nlohmann::json& screens, const std::string
         } else if (key == "countdownStart" || key == "coinCount") {
             if (!value.is_number_integer()) throw platform::Failure::At(file, "screens." + key, "expected an integer");
             int v = value.get<int>();
-            if (key == "countdownStart" && (v < 1 || v > 10)) throw platform::Failure::At(file, "screens." + key, "must be 1..10");
-            if (key == "coinCount" && (v < 1 || v > 40)) throw platform::Failure::At(file, "screens." + key, "must be 1..40");
+            if (key == "countdownStart" && (v < 1 || v > 10))
+                throw platform::Failure::At(file, "screens." + key, "must be 1..10");
+            if (key == "coinCount" && (v < 1 || v > 40))
+                throw platform::Failure::At(file, "screens." + key, "must be 1..40");
             (key == "countdownStart" ? t.countdownStart : t.coinCount) = v;
         } else if (key == "multipliers") {
-            if (!value.is_array() || value.empty()) throw platform::Failure::At(file, "screens.multipliers", "expected a non-empty array");
+            if (!value.is_array() || value.empty())
+                throw platform::Failure::At(file, "screens.multipliers", "expected a non-empty array");
             t.multipliers.clear();
             for (size_t i = 0; i < value.size(); ++i) {
                 if (!value[i].is_number_integer() || value[i].get<int>() < 1)
-                    throw platform::Failure::At(file, "screens.multipliers[" + std::to_string(i) + "]", "expected a whole number >= 1");
+                    throw platform::Failure::At(file, "screens.multipliers[" + std::to_string(i) + "]",
+                                                "expected a whole number >= 1");
                 t.multipliers.push_back(value[i].get<int>());
             }
         } else if (key == "palette") {
@@ -56,15 +60,24 @@ ScreensTuning ReadScreensTuning(const nlohmann::json& screens, const std::string
                 const std::string field = "screens.palette." + name;
                 platform::Color c = ParseColor(colour, file, field);
                 ScreensPalette& p = t.palette;
-                if (name == "primary") p.primary = c;
-                else if (name == "go") p.go = c;
-                else if (name == "accent") p.accent = c;
-                else if (name == "danger") p.danger = c;
-                else if (name == "panel") p.panel = c;
-                else if (name == "text") p.text = c;
-                else if (name == "textDark") p.textDark = c;
-                else if (name == "dim") p.dim = c;
-                else throw platform::Failure::At(file, field, "unknown colour");
+                if (name == "primary")
+                    p.primary = c;
+                else if (name == "go")
+                    p.go = c;
+                else if (name == "accent")
+                    p.accent = c;
+                else if (name == "danger")
+                    p.danger = c;
+                else if (name == "panel")
+                    p.panel = c;
+                else if (name == "text")
+                    p.text = c;
+                else if (name == "textDark")
+                    p.textDark = c;
+                else if (name == "dim")
+                    p.dim = c;
+                else
+                    throw platform::Failure::At(file, field, "unknown colour");
             }
         } else {
             throw platform::Failure::At(file, "screens." + key, "unknown field");

@@ -19,7 +19,7 @@ struct ScreensPalette {
     platform::Color panel{0.13f, 0.16f, 0.27f, 0.92f};  // cards and bars' tracks
     platform::Color text{1, 1, 1, 1};
     platform::Color textDark{0.13f, 0.15f, 0.22f, 1};
-    platform::Color dim{0.04f, 0.05f, 0.1f, 0.6f};      // the game-over backdrop
+    platform::Color dim{0.04f, 0.05f, 0.1f, 0.6f};  // the game-over backdrop
 };
 
 // Authored values of the screens ("screens" in the tuning file, or a file of its own).

@@ -17,12 +17,14 @@ bool SoundOn() { return Models::PlayerData::Instance().SoundOrDefault(); }
 
 void SettingsPopup::OnCreate() {
     platform::Ref<SettingsPopup> self = this;
-    if (auto* resume = _resumeButton.Get()) _resumeClick = resume->onClick.Subscribe([] {
-        if (auto* popups = ZephyrNavigation::Nav::Popup()) popups->Close();
-    });
-    if (auto* sound = _soundButton.Get()) _soundClick = sound->onClick.Subscribe([self] {
-        if (auto* popup = self.Get()) popup->ToggleSound();
-    });
+    if (auto* resume = _resumeButton.Get())
+        _resumeClick = resume->onClick.Subscribe([] {
+            if (auto* popups = ZephyrNavigation::Nav::Popup()) popups->Close();
+        });
+    if (auto* sound = _soundButton.Get())
+        _soundClick = sound->onClick.Subscribe([self] {
+            if (auto* popup = self.Get()) popup->ToggleSound();
+        });
 }
 
 void SettingsPopup::Open(std::shared_ptr<ZephyrNavigation::PopupParams> params) {
@@ -46,7 +48,8 @@ void SettingsPopup::ShowSoundState() {
 
 bool OpenSettingsPopup() {
     ZephyrNavigation::PopupManager* popups = ZephyrNavigation::Nav::Popup();
-    if (!popups || popups->ActiveView() || !popups->Definitions().ContainsKey(GameContentTypes::SettingsPopup)) return false;
+    if (!popups || popups->ActiveView() || !popups->Definitions().ContainsKey(GameContentTypes::SettingsPopup))
+        return false;
     return popups->Open(GameContentTypes::SettingsPopup) != nullptr;
 }
 

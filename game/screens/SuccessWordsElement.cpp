@@ -13,10 +13,12 @@ void SuccessWordsElement::OnBegin() {
     if (auto* word = _successWord.Get()) word->gameObject().SetActive(false);
 }
 
-void SuccessWordsElement::ShootRandomWord(const std::function<void()>& onStartAction, const std::function<void()>& onCompleteAction) {
+void SuccessWordsElement::ShootRandomWord(const std::function<void()>& onStartAction,
+                                          const std::function<void()>& onCompleteAction) {
     platform::Text* word = _successWord.Get();
     if (!word) return;
-    word->SetText(_successWords[static_cast<size_t>(platform::Random::Range(0, static_cast<int>(_successWords.size())))]);
+    word->SetText(
+        _successWords[static_cast<size_t>(platform::Random::Range(0, static_cast<int>(_successWords.size())))]);
     auto& rect = platform::RectTransform::Of(word->gameObject());
     rect.transform().SetLocalScale({0, 0, 0});
     word->gameObject().SetActive(true);

@@ -9,9 +9,12 @@ namespace Game::Scripts::Tutorials {
 
 const char* TutorialTypeName(TutorialType type) {
     switch (type) {
-        case TutorialType::Tap: return "Tap";
-        case TutorialType::Drag: return "Drag";
-        case TutorialType::Hold: return "Hold";
+        case TutorialType::Tap:
+            return "Tap";
+        case TutorialType::Drag:
+            return "Drag";
+        case TutorialType::Hold:
+            return "Hold";
     }
     return "Unknown";
 }

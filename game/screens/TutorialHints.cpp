@@ -33,7 +33,8 @@ void DragTutorial::Animate(std::function<void()> onComplete, const std::string& 
     TutorialBase::Animate(std::move(onComplete), text, 1.0f);
     if (!hand || points.size() < 2) return;
     platform::Transform* t = &hand->transform();
-    platform::Tween::ToPath([t] { return t->Position(); }, [t](platform::Vector3 p) { t->SetPosition(p); }, points, 1.0f)
+    platform::Tween::ToPath([t] { return t->Position(); }, [t](platform::Vector3 p) { t->SetPosition(p); }, points,
+                            1.0f)
         .SetEase(platform::Ease::Linear)
         .SetLoops(-1, platform::LoopType::Restart)
         .SetUpdate(true)

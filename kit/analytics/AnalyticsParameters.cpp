@@ -16,12 +16,18 @@ std::string DoubleText(double value) {
 platform::AnalyticsValue ToSdkValue(const ZephyrUtils::JsonValue& value) {
     using ZephyrUtils::JsonType;
     switch (value.Type()) {
-    case JsonType::Null: return std::monostate{};
-    case JsonType::Bool: return value.AsBool();
-    case JsonType::Int: return value.AsInt();
-    case JsonType::Double: return value.AsDouble();
-    case JsonType::String: return std::string(value.AsString());
-    default: return ContainerText(value);
+        case JsonType::Null:
+            return std::monostate{};
+        case JsonType::Bool:
+            return value.AsBool();
+        case JsonType::Int:
+            return value.AsInt();
+        case JsonType::Double:
+            return value.AsDouble();
+        case JsonType::String:
+            return std::string(value.AsString());
+        default:
+            return ContainerText(value);
     }
 }
 
@@ -45,12 +51,18 @@ std::string ContainerText(const ZephyrUtils::JsonValue& value) {
 std::string ValueText(const ZephyrUtils::JsonValue& value) {
     using ZephyrUtils::JsonType;
     switch (value.Type()) {
-    case JsonType::Null: return {};
-    case JsonType::Bool: return value.AsBool() ? "True" : "False";
-    case JsonType::Int: return std::to_string(value.AsInt());
-    case JsonType::Double: return DoubleText(value.AsDouble());
-    case JsonType::String: return std::string(value.AsString());
-    default: return ContainerText(value);
+        case JsonType::Null:
+            return {};
+        case JsonType::Bool:
+            return value.AsBool() ? "True" : "False";
+        case JsonType::Int:
+            return std::to_string(value.AsInt());
+        case JsonType::Double:
+            return DoubleText(value.AsDouble());
+        case JsonType::String:
+            return std::string(value.AsString());
+        default:
+            return ContainerText(value);
     }
 }
 

@@ -6,7 +6,8 @@ namespace ZephyrAnalytics {
 
 ZepAnalyticsConnectorBase::ZepAnalyticsConnectorBase() {
     // Virtual dispatch happens at the raise, when the connector is fully built.
-    _controllerInitialized = ZepAnalyticsController::AnalyticsControllerInitialized().Subscribe([this] { InitializeConnector(); });
+    _controllerInitialized =
+        ZepAnalyticsController::AnalyticsControllerInitialized().Subscribe([this] { InitializeConnector(); });
 }
 
 ZepAnalyticsConnectorBase::~ZepAnalyticsConnectorBase() = default;

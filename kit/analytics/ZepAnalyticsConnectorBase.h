@@ -22,7 +22,8 @@ public:
     virtual std::string ConnectorName() const = 0;
     // Starts listening to reports (once per connector).
     virtual void InitializeConnector();
-    virtual void Report(const std::string& eventName, std::optional<float> valueToSum, const OptionalParameters& parameters);
+    virtual void Report(const std::string& eventName, std::optional<float> valueToSum,
+                        const OptionalParameters& parameters);
 
     bool IsListening() const { return _listening; }
 

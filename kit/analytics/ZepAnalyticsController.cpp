@@ -23,7 +23,8 @@ ZepAnalyticsController::ZepAnalyticsController() = default;
 
 ZepAnalyticsController::~ZepAnalyticsController() = default;
 
-platform::Event<const std::string&, std::optional<float>, const OptionalParameters&>& ZepAnalyticsController::ReportSent() {
+platform::Event<const std::string&, std::optional<float>, const OptionalParameters&>&
+ZepAnalyticsController::ReportSent() {
     static platform::StaticEvent<const std::string&, std::optional<float>, const OptionalParameters&> event;
     return event;
 }

@@ -12,7 +12,8 @@ void ZepEngineAnalyticsConnector::Report(const std::string& eventName, std::opti
                                          const OptionalParameters& parameters) {
     ZepAnalyticsConnectorBase::Report(eventName, valueToSum, parameters);
     Log().Debug(ConnectorName() + " sending New Custom Event: " + eventName);
-    platform::EngineAnalyticsSdk::CustomEvent(eventName, parameters ? ToSdkParameters(*parameters) : platform::AnalyticsParameters{});
+    platform::EngineAnalyticsSdk::CustomEvent(
+        eventName, parameters ? ToSdkParameters(*parameters) : platform::AnalyticsParameters{});
 }
 
 }  // namespace ZephyrAnalytics

@@ -10,7 +10,8 @@ class ZepEngineAnalyticsConnector : public ZepAnalyticsConnectorBase {
 public:
     std::string ConnectorName() const override;
     void InitializeConnector() override;
-    void Report(const std::string& eventName, std::optional<float> valueToSum, const OptionalParameters& parameters) override;
+    void Report(const std::string& eventName, std::optional<float> valueToSum,
+                const OptionalParameters& parameters) override;
 };
 
 }  // namespace ZephyrAnalytics

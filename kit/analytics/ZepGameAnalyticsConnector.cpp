@@ -49,7 +49,8 @@ std::string ZepGameAnalyticsConnector::MapDictionaryToHierarchyString(const std:
     if (!parameters) return id;
     if (parameters->Empty()) {
         Log().Warning("You have tried to send an event with empty parameters dictionary in " + eventName +
-                      " event. You either forgot to add keys in that dictionary, or unnecessarily added that parameter variable.");
+                      " event. You either forgot to add keys in that dictionary, or unnecessarily added that parameter "
+                      "variable.");
         return id;
     }
     size_t taken = 0;

@@ -20,11 +20,13 @@ public:
 
     std::string ConnectorName() const override { return "Game Analytics"; }
     void InitializeConnector() override;
-    void Report(const std::string& eventName, std::optional<float> valueToSum, const OptionalParameters& parameters) override;
+    void Report(const std::string& eventName, std::optional<float> valueToSum,
+                const OptionalParameters& parameters) override;
 
     // "name:key_value:..." with the first four entries; the bare name without a dictionary or
     // with an empty one (the latter is logged as a likely mistake).
-    static std::string MapDictionaryToHierarchyString(const std::string& eventName, const OptionalParameters& parameters);
+    static std::string MapDictionaryToHierarchyString(const std::string& eventName,
+                                                      const OptionalParameters& parameters);
 
     bool IsSdkStarted() const { return _sdkStarted; }
     size_t WaitingCount() const { return _waiting.size(); }

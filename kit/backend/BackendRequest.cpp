@@ -62,8 +62,8 @@ bool IsAcceptedAnswer(const platform::WebRequestResult& result) {
 }
 
 std::string RequestFailure(std::string_view what, const platform::WebRequestResult& result) {
-    return RedactSecrets(std::string(what) + "\nresponseCode: " + std::to_string(result.status) + "\nerror: " +
-                         result.error + "\ntext: " + result.body);
+    return RedactSecrets(std::string(what) + "\nresponseCode: " + std::to_string(result.status) +
+                         "\nerror: " + result.error + "\ntext: " + result.body);
 }
 
 int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }

@@ -21,7 +21,9 @@ public:
         if (!ZepGm::LiveTune) return {};
         return ZepGm::LiveTune->QualitySettingsApplied().Subscribe(std::move(handler));
     }
-    void TryToInitiateAuthorizationAtStart() override { ZepGmIDFAController::TryToInitiateAuthorization(true, true, {}); }
+    void TryToInitiateAuthorizationAtStart() override {
+        ZepGmIDFAController::TryToInitiateAuthorization(true, true, {});
+    }
 };
 
 }  // namespace

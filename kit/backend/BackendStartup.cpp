@@ -11,7 +11,8 @@ namespace ZephyrGM {
 
 void SetOffline(bool offline) {
     platform::Application::SetReachabilityOverride(
-        offline ? std::optional<platform::NetworkReachability>(platform::NetworkReachability::NotReachable) : std::nullopt);
+        offline ? std::optional<platform::NetworkReachability>(platform::NetworkReachability::NotReachable)
+                : std::nullopt);
 }
 
 platform::GameObject& CreateBackendController() {
@@ -27,9 +28,8 @@ void InstallStatusLog() {
     static platform::Connection initialized;
     status.Disconnect();
     initialized.Disconnect();
-    status = ZepGm::StatusChanged().Subscribe([](ZepGm::InitializationStatus value) {
-        platform::Log::Info(std::string("GM status: ") + ToString(value));
-    });
+    status = ZepGm::StatusChanged().Subscribe(
+        [](ZepGm::InitializationStatus value) { platform::Log::Info(std::string("GM status: ") + ToString(value)); });
     initialized = ZepGm::Initialized().Subscribe([](const ZepGm::Parameters&, const ZepGmGameSettings&) {
         platform::Log::Info("GM player id: " + std::to_string(ZepGm::PlayerId));
     });

@@ -112,8 +112,8 @@ GmSettingsResult ParseSettings(const std::string& jsonText, const std::string& b
             }
         } else if (key == "caBundle") {
             problem = text(settings.CaBundle);
-            if (problem.empty() && !settings.CaBundle.empty() && std::filesystem::path(settings.CaBundle).is_relative() &&
-                !baseDir.empty())
+            if (problem.empty() && !settings.CaBundle.empty() &&
+                std::filesystem::path(settings.CaBundle).is_relative() && !baseDir.empty())
                 settings.CaBundle = (std::filesystem::path(baseDir) / settings.CaBundle).lexically_normal().string();
             std::error_code ec;
             if (problem.empty() && !settings.CaBundle.empty() && std::filesystem::is_directory(settings.CaBundle, ec))
@@ -181,7 +181,8 @@ bool ApplySettings(const GmSettings& settings) {
     // The built-in bundle is the local dev server's certificate; without that server running
     // there is nothing to trust and nothing wrong.
     if (settings.CaBundle == GmSettings{}.CaBundle && !std::filesystem::exists(settings.CaBundle)) {
-        platform::Log::Info("No local gm-dev-server certificate at " + settings.CaBundle + ": trusting the system store only");
+        platform::Log::Info("No local gm-dev-server certificate at " + settings.CaBundle +
+                            ": trusting the system store only");
         return platform::WebClient::Default().SetCaBundlePath("");
     }
     return platform::WebClient::Default().SetCaBundlePath(settings.CaBundle);

@@ -36,8 +36,8 @@ std::optional<PlayerProgress> PlayerProgress::FromJson(const Json& json) {
     if (name == json.end() || !name->is_string()) return std::nullopt;
     PlayerProgress record;
     record.stepName = name->get<std::string>();
-    for (auto [key, field] : {std::pair{"stepCount", &record.stepCount}, std::pair{"stepDuration", &record.stepDuration},
-                              std::pair{"status", &record.status}}) {
+    for (auto [key, field] : {std::pair{"stepCount", &record.stepCount},
+                              std::pair{"stepDuration", &record.stepDuration}, std::pair{"status", &record.status}}) {
         const auto found = json.find(key);
         if (found == json.end() || !found->is_number_integer()) return std::nullopt;
         *field = found->get<int32_t>();

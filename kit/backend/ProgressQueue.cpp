@@ -19,7 +19,8 @@ void ProgressQueue::Load(PlayerProgressDictionary& backlog, std::optional<Progre
     for (int slot = _first; slot < _next; ++slot) {
         const std::string key = SlotKey(slot);
         if (!Prefs::HasKey(key)) continue;
-        const auto record = PlayerProgress::FromJson(nlohmann::ordered_json::parse(Prefs::GetString(key), nullptr, false));
+        const auto record =
+            PlayerProgress::FromJson(nlohmann::ordered_json::parse(Prefs::GetString(key), nullptr, false));
         if (!record) {
             SetAsideUnreadable(key, "progress record");
             continue;

@@ -12,7 +12,8 @@ RemoteVariable::RemoteVariable(std::string remoteKey)
 void RemoteVariable::Bind() {
     if (_remoteKey.empty()) return;
     TryUpdateValue(false);
-    _receivedConnection = ZepGm::RemoteSettings().RemoteSettingsReceived().Subscribe([this](bool success) { TryUpdateValue(success); });
+    _receivedConnection =
+        ZepGm::RemoteSettings().RemoteSettingsReceived().Subscribe([this](bool success) { TryUpdateValue(success); });
 }
 
 void RemoteVariable::TryUpdateValue(bool) {
@@ -27,15 +28,21 @@ void RemoteVariable::TryUpdateValue(bool) {
     _valueUpdated.Raise();
 }
 
-RemoteBool::RemoteBool(std::string remoteKey, bool defaultValue) : RemoteValue(std::move(remoteKey), defaultValue) { Bind(); }
+RemoteBool::RemoteBool(std::string remoteKey, bool defaultValue) : RemoteValue(std::move(remoteKey), defaultValue) {
+    Bind();
+}
 std::string RemoteBool::ConvertToString() const { return _value ? "True" : "False"; }
 void RemoteBool::UpdateValue() { _value = ZepGm::RemoteSettings().GetBool(RemoteKey(), false); }
 
-RemoteInt::RemoteInt(std::string remoteKey, int32_t defaultValue) : RemoteValue(std::move(remoteKey), defaultValue) { Bind(); }
+RemoteInt::RemoteInt(std::string remoteKey, int32_t defaultValue) : RemoteValue(std::move(remoteKey), defaultValue) {
+    Bind();
+}
 std::string RemoteInt::ConvertToString() const { return std::to_string(_value); }
 void RemoteInt::UpdateValue() { _value = ZepGm::RemoteSettings().GetInt(RemoteKey(), 0); }
 
-RemoteFloat::RemoteFloat(std::string remoteKey, float defaultValue) : RemoteValue(std::move(remoteKey), defaultValue) { Bind(); }
+RemoteFloat::RemoteFloat(std::string remoteKey, float defaultValue) : RemoteValue(std::move(remoteKey), defaultValue) {
+    Bind();
+}
 std::string RemoteFloat::ConvertToString() const { return ValueText::FormatFloat(_value); }
 void RemoteFloat::UpdateValue() { _value = ZepGm::RemoteSettings().GetFloat(RemoteKey(), 0.0f); }
 

@@ -8,18 +8,24 @@ using Json = nlohmann::ordered_json;
 
 const char* ToString(AdFormat format) {
     switch (format) {
-    case AdFormat::None: return "None";
-    case AdFormat::Banner: return "Banner";
-    case AdFormat::Interstitial: return "Interstitial";
-    case AdFormat::RewardedVideo: return "RewardedVideo";
-    case AdFormat::Native: return "Native";
+        case AdFormat::None:
+            return "None";
+        case AdFormat::Banner:
+            return "Banner";
+        case AdFormat::Interstitial:
+            return "Interstitial";
+        case AdFormat::RewardedVideo:
+            return "RewardedVideo";
+        case AdFormat::Native:
+            return "Native";
     }
     return "Unknown";
 }
 
 std::string ImpressionDataContainer::ToJsonText() const {
     Json list = Json::array();
-    for (const auto& item : impressionDataList) list.push_back({{"n", item.n}, {"f", item.f}, {"c", item.c}, {"r", item.r}});
+    for (const auto& item : impressionDataList)
+        list.push_back({{"n", item.n}, {"f", item.f}, {"c", item.c}, {"r", item.r}});
     return Json{{"impressionDataList", std::move(list)}}.dump();
 }
 

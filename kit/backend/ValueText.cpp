@@ -51,21 +51,35 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
     }
     out += '"';
@@ -80,35 +94,45 @@ std::string FormatDouble(double value) {
 
 void AppendJson(std::string& out, const JsonValue& value) {
     switch (value.Type()) {
-    case JsonType::Null: out += "null"; break;
-    case JsonType::Bool: out += value.AsBool() ? "true" : "false"; break;
-    case JsonType::Int: out += std::to_string(value.AsInt()); break;
-    case JsonType::Double: out += FormatDouble(value.AsDouble()); break;
-    case JsonType::String: AppendQuoted(out, value.AsString()); break;
-    case JsonType::List: {
-        out += '[';
-        bool first = true;
-        for (const JsonValue& element : value.AsList()) {
-            if (!first) out += ',';
-            first = false;
-            AppendJson(out, element);
+        case JsonType::Null:
+            out += "null";
+            break;
+        case JsonType::Bool:
+            out += value.AsBool() ? "true" : "false";
+            break;
+        case JsonType::Int:
+            out += std::to_string(value.AsInt());
+            break;
+        case JsonType::Double:
+            out += FormatDouble(value.AsDouble());
+            break;
+        case JsonType::String:
+            AppendQuoted(out, value.AsString());
+            break;
+        case JsonType::List: {
+            out += '[';
+            bool first = true;
+            for (const JsonValue& element : value.AsList()) {
+                if (!first) out += ',';
+                first = false;
+                AppendJson(out, element);
+            }
+            out += ']';
+            break;
         }
-        out += ']';
-        break;
-    }
-    case JsonType::Object: {
-        out += '{';
-        bool first = true;
-        for (const auto& [key, member] : value.AsObject()) {
-            if (!first) out += ',';
-            first = false;
-            AppendQuoted(out, key);
-            out += ':';
-            AppendJson(out, member);
+        case JsonType::Object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.AsObject()) {
+                if (!first) out += ',';
+                first = false;
+                AppendQuoted(out, key);
+                out += ':';
+                AppendJson(out, member);
+            }
+            out += '}';
+            break;
         }
-        out += '}';
-        break;
-    }
     }
 }
 
@@ -122,12 +146,18 @@ std::string ValueText::ToJson(const JsonValue& value) {
 
 std::string ValueText::Of(const JsonValue& value) {
     switch (value.Type()) {
-    case JsonType::Null: return {};
-    case JsonType::Bool: return value.AsBool() ? "True" : "False";
-    case JsonType::Int: return std::to_string(value.AsInt());
-    case JsonType::Double: return FormatDouble(value.AsDouble());
-    case JsonType::String: return std::string(value.AsString());
-    default: return ToJson(value);
+        case JsonType::Null:
+            return {};
+        case JsonType::Bool:
+            return value.AsBool() ? "True" : "False";
+        case JsonType::Int:
+            return std::to_string(value.AsInt());
+        case JsonType::Double:
+            return FormatDouble(value.AsDouble());
+        case JsonType::String:
+            return std::string(value.AsString());
+        default:
+            return ToJson(value);
     }
 }
 

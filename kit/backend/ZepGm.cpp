@@ -57,8 +57,9 @@ std::string InvariantGeneral(DateTime value) {
     const chrono::hh_mm_ss<chrono::milliseconds> time{value - days};
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%02u/%02u/%04d %02d:%02d:%02d", static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return buffer;
 }
 
@@ -214,10 +215,10 @@ platform::Routine ZepGm::InitializeRoutine() {
     const std::string advertisingId = config->AdvertisingId();
     // Everything about the device and the game except the secret key.
     Log().Debug(RedactSecrets("GameId: " + std::to_string(config->GameId()) +
-                              ", PlatformId: " + std::to_string(config->PlatformId()) + ", DeviceId: " + config->DeviceId() +
-                              ", AdvertisingId: " + advertisingId + ", UserAge: " + std::to_string(config->UserAge()) +
-                              ", Language: " + config->Language() + ", DeviceModel: " + config->DeviceModel() +
-                              ", DeviceOs: " + config->DeviceOs()));
+                              ", PlatformId: " + std::to_string(config->PlatformId()) +
+                              ", DeviceId: " + config->DeviceId() + ", AdvertisingId: " + advertisingId +
+                              ", UserAge: " + std::to_string(config->UserAge()) + ", Language: " + config->Language() +
+                              ", DeviceModel: " + config->DeviceModel() + ", DeviceOs: " + config->DeviceOs()));
 
     platform::WebForm form = CreateRequest();
     form.AddField("platform", static_cast<int64_t>(config->PlatformId()));
@@ -248,8 +249,8 @@ platform::Routine ZepGm::InitializeRoutine() {
 
     const platform::WebRequestResult& result = request->Result();
     std::optional<Parameters> parameters;
-    if (result.status == 200 && result.error.empty() && ZepGmHelper::GetServerResult(result.body, parameters) && parameters &&
-        TakeInAnswer(std::move(*parameters), advertisingIdSent))
+    if (result.status == 200 && result.error.empty() && ZepGmHelper::GetServerResult(result.body, parameters) &&
+        parameters && TakeInAnswer(std::move(*parameters), advertisingIdSent))
         co_return;
     OnInitializationFailed(result.status, result.error, result.body);
 }
@@ -276,15 +277,17 @@ bool ZepGm::TakeInAnswer(Parameters parameters, bool advertisingIdSent) {
 
     if (const JsonValue* received = answer.Find("gameSettings")) {
         // Carried as JSON text; an object sent as such is read the same way.
-        const ZepGmGameSettings incoming = received->IsObject() ? ZepGmGameSettings::FromJson(*received)
-                                                                : ZepGmGameSettings::FromJsonText(ValueText::Of(*received));
+        const ZepGmGameSettings incoming = received->IsObject()
+                                               ? ZepGmGameSettings::FromJson(*received)
+                                               : ZepGmGameSettings::FromJsonText(ValueText::Of(*received));
         GameSettings.CopyFrom(incoming);
     } else {
         Log().Warning("Initialization answer has no gameSettings; the local ones stay");
     }
 
     if (const JsonValue* serverTime = answer.Find("serverTime"))
-        if (auto ms = ValueText::ToInt64(*serverTime)) SetServerTime(ZephyrUtils::DateTimeExtensions::FromUnixTimestamp(*ms));
+        if (auto ms = ValueText::ToInt64(*serverTime))
+            SetServerTime(ZephyrUtils::DateTimeExtensions::FromUnixTimestamp(*ms));
 
     Initialized().Raise(state.parameters, GameSettings);
     SetStatus(InitializationStatus::Initialized);
@@ -333,12 +336,18 @@ void ZepGm::ResetForNewRun() {
 
 const char* ToString(ZepGm::InitializationStatus status) {
     switch (status) {
-    case ZepGm::InitializationStatus::Failed: return "Failed";
-    case ZepGm::InitializationStatus::NotStarted: return "NotStarted";
-    case ZepGm::InitializationStatus::Initializing: return "Initializing";
-    case ZepGm::InitializationStatus::RetryingToSolveConnectionProblems: return "RetryingToSolveConnectionProblems";
-    case ZepGm::InitializationStatus::WaitingToConnectInternet: return "WaitingToConnectInternet";
-    case ZepGm::InitializationStatus::Initialized: return "Initialized";
+        case ZepGm::InitializationStatus::Failed:
+            return "Failed";
+        case ZepGm::InitializationStatus::NotStarted:
+            return "NotStarted";
+        case ZepGm::InitializationStatus::Initializing:
+            return "Initializing";
+        case ZepGm::InitializationStatus::RetryingToSolveConnectionProblems:
+            return "RetryingToSolveConnectionProblems";
+        case ZepGm::InitializationStatus::WaitingToConnectInternet:
+            return "WaitingToConnectInternet";
+        case ZepGm::InitializationStatus::Initialized:
+            return "Initialized";
     }
     return "Unknown";
 }

@@ -20,13 +20,15 @@ namespace chrono = std::chrono;
 
 namespace {
 
-constexpr std::array<const char*, 12> MonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                                                    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<const char*, 12> MonthNames = {"January",   "February", "March",    "April",
+                                                    "May",       "June",     "July",     "August",
+                                                    "September", "October",  "November", "December"};
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -75,9 +77,12 @@ void ZepGmConfig::OnAdvertisingIdReceived(const std::string& id, bool trackingEn
 
 int32_t ZepGmConfig::PlatformId() const {
     switch (platform::Application::Platform()) {
-    case platform::RuntimePlatform::IPhonePlayer: return 1;
-    case platform::RuntimePlatform::Android: return 2;
-    default: return ZepGm::SimulatePlatform;
+        case platform::RuntimePlatform::IPhonePlayer:
+            return 1;
+        case platform::RuntimePlatform::Android:
+            return 2;
+        default:
+            return ZepGm::SimulatePlatform;
     }
 }
 
@@ -150,7 +155,8 @@ std::optional<DateTime> ZepGmConfig::ParseDate(std::string_view text) {
     auto year = digits(i, 4);
     skipSpaces(i);
     if (!year || i != text.size() || *year < 1) return std::nullopt;
-    const chrono::year_month_day date{chrono::year{*year}, chrono::month{month}, chrono::day{static_cast<unsigned>(*day)}};
+    const chrono::year_month_day date{chrono::year{*year}, chrono::month{month},
+                                      chrono::day{static_cast<unsigned>(*day)}};
     if (!date.ok()) return std::nullopt;
     return chrono::time_point_cast<chrono::milliseconds>(chrono::sys_days{date});
 }

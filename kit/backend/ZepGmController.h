@@ -15,7 +15,9 @@ protected:
     void OnAwake() override { ZepGmControllerBase::OnAwake(); }
     void OnAppPause(bool paused) override { ZepGmControllerBase::OnAppPause(paused); }
     void OnAppFocus(bool focused) override { ZepGmControllerBase::OnAppFocus(focused); }
-    void OnQualitySettingsApplied(int qualitySetting) override { ZepGmControllerBase::OnQualitySettingsApplied(qualitySetting); }
+    void OnQualitySettingsApplied(int qualitySetting) override {
+        ZepGmControllerBase::OnQualitySettingsApplied(qualitySetting);
+    }
 };
 
 }  // namespace ZephyrGames

@@ -81,8 +81,8 @@ void ZepGmControllerBase::OnAwake() {
         storeId = platform::Application::Identifier();
     else if (runtime == platform::RuntimePlatform::IPhonePlayer)
         storeId = _values.Settings.AppStoreId;
-    ZepGmGameSettings gameSettings(storeId, _values.Settings.LegacyMarketingEnabled, _values.Settings.SubscriptionEnabled,
-                                   _values.Settings.PersistentProgressEnabled);
+    ZepGmGameSettings gameSettings(storeId, _values.Settings.LegacyMarketingEnabled,
+                                   _values.Settings.SubscriptionEnabled, _values.Settings.PersistentProgressEnabled);
     ZepGm{std::move(gameSettings), _services};
 
     if (_services)

@@ -11,7 +11,8 @@ ZepGmFpsSampler::~ZepGmFpsSampler() = default;
 
 void ZepGmFpsSampler::TakeSample(int sampleCount, int sampleRate, std::function<void(float)> callback) {
     _samples.clear();
-    ZephyrCoroutine::CoroutineController::StartCoroutine(SampleRoutine(sampleCount, sampleRate, std::move(callback), _alive));
+    ZephyrCoroutine::CoroutineController::StartCoroutine(
+        SampleRoutine(sampleCount, sampleRate, std::move(callback), _alive));
 }
 
 platform::Routine ZepGmFpsSampler::SampleRoutine(int sampleCount, int sampleRate, std::function<void(float)> callback,

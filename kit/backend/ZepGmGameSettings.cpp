@@ -26,15 +26,19 @@ void ReadText(const JsonValue& object, const char* key, std::string& out) {
 void ReadFlag(const JsonValue& object, const char* key, bool& out) {
     const JsonValue* v = object.Find(key);
     if (!v) return;
-    if (v->IsBool()) out = v->AsBool();
-    else if (v->IsInt()) out = v->AsInt() != 0;
+    if (v->IsBool())
+        out = v->AsBool();
+    else if (v->IsInt())
+        out = v->AsInt() != 0;
 }
 
 void ReadFloat(const JsonValue& object, const char* key, float& out) {
     const JsonValue* v = object.Find(key);
     if (!v) return;
-    if (v->IsNumber()) out = static_cast<float>(v->AsDouble());
-    else if (v->IsString()) out = ValueText::ParseFloat(v->AsString()).value_or(0.0f);
+    if (v->IsNumber())
+        out = static_cast<float>(v->AsDouble());
+    else if (v->IsString())
+        out = ValueText::ParseFloat(v->AsString()).value_or(0.0f);
 }
 
 }  // namespace

@@ -89,7 +89,9 @@ void ZepGmIDFAController::TriggerRequestAuthorization(bool atStart, bool isIniti
         IDFACustomUiAuthorizationInitiated().Raise(atStart, isInitial);
 }
 
-bool ZepGmIDFAController::IDFAAuthorizationRequested() { return platform::Prefs::GetInt(AuthorizationRequestedKey, 0) == 1; }
+bool ZepGmIDFAController::IDFAAuthorizationRequested() {
+    return platform::Prefs::GetInt(AuthorizationRequestedKey, 0) == 1;
+}
 bool ZepGmIDFAController::IDFAAuthorizationInGameInitialShown() {
     return platform::Prefs::GetInt(InGameInitialShownKey, 0) == 1;
 }

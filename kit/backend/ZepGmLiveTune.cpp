@@ -48,9 +48,7 @@ int ZepGmLiveTune::CalculateQualitySetting(float averageFps, int targetFps) {
     return std::clamp(static_cast<int>(std::nearbyint(estimate)), 1, 10);
 }
 
-float ZepGmLiveTune::ResolutionMultiplier(int qualitySetting) {
-    return static_cast<float>(qualitySetting + 8) / 18.0f;
-}
+float ZepGmLiveTune::ResolutionMultiplier(int qualitySetting) { return static_cast<float>(qualitySetting + 8) / 18.0f; }
 
 void ZepGmLiveTune::Start() {
     _backendSwitch = ZepGm::GameSettings.LiveTuneEnabled();

@@ -16,8 +16,8 @@
 
 namespace ZephyrGM {
 
-using ZephyrCoroutine::CoroutineController;
 using platform::Prefs;
+using ZephyrCoroutine::CoroutineController;
 
 ZepGmPlayerProgress::ZepGmPlayerProgress(bool persistentProgressEnabled)
     : Log("ZepGm", ZephyrLog::DebugLevels::Debug), _persistent(persistentProgressEnabled), _level(StoredLevel()) {
@@ -25,8 +25,10 @@ ZepGmPlayerProgress::ZepGmPlayerProgress(bool persistentProgressEnabled)
     _initializedConnection = ZepGm::DoAfterInitialized([this, alive] {
         if (!alive.expired()) _trackingActive = ZepGm::GameSettings.TrackProgress();
     });
-    _pauseConnection = ZepGmControllerBase::PauseStateChanged().Subscribe([this](bool paused) { OnPauseStateChanged(paused); });
-    _focusConnection = ZepGmControllerBase::FocusStateChanged().Subscribe([this](bool focused) { OnFocusStateChanged(focused); });
+    _pauseConnection =
+        ZepGmControllerBase::PauseStateChanged().Subscribe([this](bool paused) { OnPauseStateChanged(paused); });
+    _focusConnection =
+        ZepGmControllerBase::FocusStateChanged().Subscribe([this](bool focused) { OnFocusStateChanged(focused); });
 
     if (Prefs::GetInt(GameStartKey, 0) != 1) StartStep(GameStartStep);
     _queue.Load(_finished, _batch);

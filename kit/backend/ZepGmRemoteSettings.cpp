@@ -26,12 +26,12 @@ std::shared_ptr<JsonValue>& SharedSettings() {
 }  // namespace
 
 ZepGmRemoteSettings::ZepGmRemoteSettings() {
-    _initializedConnection = ZepGm::Initialized().Subscribe(
-        [this](const JsonObject& parameters, const ZepGmGameSettings& gameSettings) {
+    _initializedConnection =
+        ZepGm::Initialized().Subscribe([this](const JsonObject& parameters, const ZepGmGameSettings& gameSettings) {
             KorGmOnInitialized(parameters, gameSettings);
         });
-    _statusConnection =
-        ZepGm::StatusChanged().Subscribe([this](ZepGm::InitializationStatus status) { KorGmOnStatusChanged(static_cast<int>(status)); });
+    _statusConnection = ZepGm::StatusChanged().Subscribe(
+        [this](ZepGm::InitializationStatus status) { KorGmOnStatusChanged(static_cast<int>(status)); });
 }
 
 ZepGmRemoteSettings::~ZepGmRemoteSettings() = default;

@@ -13,8 +13,8 @@
 
 namespace ZephyrGM {
 
-using ZephyrCoroutine::CoroutineController;
 using platform::Prefs;
+using ZephyrCoroutine::CoroutineController;
 
 namespace {
 
@@ -58,7 +58,8 @@ void ZepGmReporting::SaveAdWatched(AdFormat format) { _sessionReporting->SaveAdW
 // ---- Payment ----
 
 void ZepGmReporting::Payment(bool isSubscription, const std::string& receipt, bool userInitiated,
-                             std::optional<double> price, const std::string& currency, const PaymentCallback& callback) {
+                             std::optional<double> price, const std::string& currency,
+                             const PaymentCallback& callback) {
     std::weak_ptr<int> alive = _alive;
     // Each call waits on its own: several payments may be waiting for the handshake at once.
     ZepGm::DoAfterInitialized([this, alive, isSubscription, receipt, userInitiated, price, currency, callback] {
@@ -69,7 +70,8 @@ void ZepGmReporting::Payment(bool isSubscription, const std::string& receipt, bo
             return;
         }
         Log.Debug("Payment is started");
-        _paymentKey = StartInstance(PaymentRoutine(isSubscription, receipt, userInitiated, price, currency, callback, alive));
+        _paymentKey =
+            StartInstance(PaymentRoutine(isSubscription, receipt, userInitiated, price, currency, callback, alive));
     });
 }
 
@@ -101,7 +103,8 @@ platform::Routine ZepGmReporting::PaymentRoutine(bool isSubscription, std::strin
     if (alive.expired()) co_return;
     const platform::WebRequestResult& result = request->Result();
     if (result.status != 200) {
-        Log.Error(RedactSecrets("Payment REJECTED! responseCode: " + std::to_string(result.status) + " errorCode: " + result.body));
+        Log.Error(RedactSecrets("Payment REJECTED! responseCode: " + std::to_string(result.status) +
+                                " errorCode: " + result.body));
         if (callback) callback(false, std::nullopt);
         co_return;
     }
@@ -205,9 +208,7 @@ void ZepGmReporting::OnAuthorizationStatusChanged(IDFAAuthorizationStatus status
     if (status == IDFAAuthorizationStatus::Authorized) ReportAdvertisingId(true);
 }
 
-void ZepGmReporting::ReportAdvertisingId(bool force) {
-    StartInstance(ReportAdvertisingIdCoroutine(force, _alive));
-}
+void ZepGmReporting::ReportAdvertisingId(bool force) { StartInstance(ReportAdvertisingIdCoroutine(force, _alive)); }
 
 platform::Routine ZepGmReporting::ReportAdvertisingIdCoroutine(bool force, std::weak_ptr<int> alive) {
     if (alive.expired()) co_return;

@@ -15,8 +15,8 @@
 
 namespace ZephyrGM {
 
-using ZephyrCoroutine::CoroutineController;
 using platform::Prefs;
+using ZephyrCoroutine::CoroutineController;
 
 namespace {
 
@@ -56,12 +56,13 @@ std::string Join(const std::vector<std::string>& keys) {
 
 ZepGmSessionReporting::ZepGmSessionReporting() : Log("ZepGmSessionReporting", ZephyrLog::DebugLevels::Debug) {
     std::weak_ptr<int> alive = _alive;
-    _nativeUiConnection = ZepGmIDFAController::IDFANativeUiAuthorizationInitiated().Subscribe([this](bool atStart, bool, int) {
-        // The platform dialog at start-up is not play time; the status change after it resumes.
-        if (atStart) _stopwatch.Stop();
-    });
-    _statusConnection = ZepGmIDFAController::AuthorizationStatusChanged().Subscribe(
-        [this](IDFAAuthorizationStatus) { ResumeTimer(); });
+    _nativeUiConnection =
+        ZepGmIDFAController::IDFANativeUiAuthorizationInitiated().Subscribe([this](bool atStart, bool, int) {
+            // The platform dialog at start-up is not play time; the status change after it resumes.
+            if (atStart) _stopwatch.Stop();
+        });
+    _statusConnection =
+        ZepGmIDFAController::AuthorizationStatusChanged().Subscribe([this](IDFAAuthorizationStatus) { ResumeTimer(); });
     _gateConnection = ZepGmControllerBase::DoAfterInitialized([this, alive] {
         if (alive.expired()) return;
         _pauseConnection =
@@ -94,7 +95,8 @@ void ZepGmSessionReporting::StartIntervalRoutine() {
 void ZepGmSessionReporting::StopIntervalRoutine() {
     if (!_intervalRunning) return;
     _intervalRunning = false;
-    if (CoroutineController::IsCoroutineRunning(IntervalRoutineKey)) CoroutineController::StopCoroutine(IntervalRoutineKey);
+    if (CoroutineController::IsCoroutineRunning(IntervalRoutineKey))
+        CoroutineController::StopCoroutine(IntervalRoutineKey);
 }
 
 platform::Routine ZepGmSessionReporting::IntervalRoutine(std::weak_ptr<int> alive) {
@@ -176,7 +178,8 @@ void ZepGmSessionReporting::ReportForNewMarketing(int duration, bool update) {
         entry.k = NewEntryKey();
         entry.d = banked;
         entry.i = impressionText;
-        Log.Debug(RedactSecrets("NewSessionData: Duration: " + std::to_string(banked) + ", ImpressionData: " + impressionText + " "));
+        Log.Debug(RedactSecrets("NewSessionData: Duration: " + std::to_string(banked) +
+                                ", ImpressionData: " + impressionText + " "));
         pending.impressionDataList.push_back(std::move(entry));
         entryText = pending.ToJsonText();
         Prefs::SetString(SentImpressionDataKey, entryText);
@@ -196,7 +199,7 @@ void ZepGmSessionReporting::ReportForNewMarketing(int duration, bool update) {
 }
 
 platform::Routine ZepGmSessionReporting::SendSessionDataRoutine(std::string entryText, std::vector<std::string> keys,
-                                                               int duration, std::weak_ptr<int> alive) {
+                                                                int duration, std::weak_ptr<int> alive) {
     if (alive.expired()) co_return;
     platform::WebForm form = ZepGm::CreateRequest();
     form.AddField("playerId", ZepGm::PlayerId);
@@ -250,7 +253,8 @@ SentSessionDataContainer ZepGmSessionReporting::ReadPendingEntries() {
         DropMalformedKey(entry.k, SentImpressionDataKey);
         return true;
     });
-    if (list.size() != before) Prefs::SetString(SentImpressionDataKey, list.empty() ? std::string("{}") : read->ToJsonText());
+    if (list.size() != before)
+        Prefs::SetString(SentImpressionDataKey, list.empty() ? std::string("{}") : read->ToJsonText());
     return std::move(*read);
 }
 
@@ -353,12 +357,18 @@ void ZepGmSessionReporting::SaveAdWatched(const ImpressionData& data) {
 
 void ZepGmSessionReporting::SaveAdWatched(AdFormat format) {
     switch (format) {
-    case AdFormat::Banner: ++_bannerWatched; break;
-    case AdFormat::Interstitial: ++_interstitialWatched; break;
-    case AdFormat::RewardedVideo: ++_rewardedWatched; break;
-    default:
-        Log.Error(std::string("Enter a valid AdFormat! Current AdFormat: ") + ToString(format));
-        return;
+        case AdFormat::Banner:
+            ++_bannerWatched;
+            break;
+        case AdFormat::Interstitial:
+            ++_interstitialWatched;
+            break;
+        case AdFormat::RewardedVideo:
+            ++_rewardedWatched;
+            break;
+        default:
+            Log.Error(std::string("Enter a valid AdFormat! Current AdFormat: ") + ToString(format));
+            return;
     }
     ImpressionData data;
     data.n = "NaN";

@@ -21,7 +21,8 @@ void ZepRemoteSettingsProvider::SetRemoteSettingsReceived(bool isSuccess) {
     _remoteSettingsReceived.Raise(isSuccess);
     // Take-ins are a handshake apart, but a fast loopback answer can beat the step of an
     // offline take-in: the newer take-in then carries the raise instead of colliding on the key.
-    if (CoroutineController::IsCoroutineRunning(InitializationKey)) CoroutineController::StopCoroutine(InitializationKey);
+    if (CoroutineController::IsCoroutineRunning(InitializationKey))
+        CoroutineController::StopCoroutine(InitializationKey);
     std::weak_ptr<bool> alive = _alive;
     CoroutineController::DoAfterFixedUpdate(
         [this, alive, isSuccess] {

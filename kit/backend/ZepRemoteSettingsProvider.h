@@ -100,8 +100,10 @@ std::optional<T> ZepRemoteSettingsProvider::ConvertTo(const ZephyrUtils::JsonVal
         return std::nullopt;
     } else if constexpr (std::is_integral_v<T>) {
         std::optional<int64_t> whole;
-        if (value.IsBool()) whole = value.AsBool() ? 1 : 0;
-        else if (value.IsInt()) whole = value.AsInt();
+        if (value.IsBool())
+            whole = value.AsBool() ? 1 : 0;
+        else if (value.IsInt())
+            whole = value.AsInt();
         else if (value.IsDouble()) {
             const double d = value.AsDouble();
             // Whole-number conversion of a fraction rounds half to even.

@@ -18,7 +18,9 @@ std::string ZepDebugActions::PlayerIdText() {
     return id == 0 ? NotInitializedText : std::to_string(id);
 }
 
-std::string ZepDebugActions::ConnectedServerText() { return std::string("GM") + " : " + ZephyrGM::ZepGm::ZepGmTrackerUrl(); }
+std::string ZepDebugActions::ConnectedServerText() {
+    return std::string("GM") + " : " + ZephyrGM::ZepGm::ZepGmTrackerUrl();
+}
 
 int32_t ZepDebugActions::AbTestId() {
     const ZephyrGM::ZepGmConfig* config = ZephyrGM::ZepGm::Config();

@@ -41,7 +41,8 @@ bool AsyncPopupView::OpenPopup(std::shared_ptr<ZephyrNavigation::PopupParams> pa
     }
     if (_popupParams->ShowLoadingOverlay) {
         if (OverlayManager* overlays = Nav::Overlay())
-            overlays->Open(std::make_shared<OverlayParams>(_popupParams->LoadingOverlayContentType, false, false, false));
+            overlays->Open(
+                std::make_shared<OverlayParams>(_popupParams->LoadingOverlayContentType, false, false, false));
     }
     _toBeClosedAt = _popupParams->WaitTimeInSeconds == -1
                         ? ZephyrUtils::DateTimeExtensions::MaxValue
@@ -65,8 +66,8 @@ void AsyncPopupView::ContentFinished(bool isStopped) {
     if (isStopped) return;
     if (CoroutineController::IsCoroutineRunning(_waitTimerKey)) CoroutineController::StopCoroutine(_waitTimerKey);
     _contentInitialized = true;
-    const std::string loadingType = _popupParams ? _popupParams->LoadingOverlayContentType
-                                                 : std::string(CommonContentTypes::LoadingOverlay);
+    const std::string loadingType =
+        _popupParams ? _popupParams->LoadingOverlayContentType : std::string(CommonContentTypes::LoadingOverlay);
     OverlayManager* overlays = Nav::Overlay();
     // Another overlay may have taken the loading overlay's place: that one is not ours to close.
     if (!_popupParams || !_popupParams->ShowLoadingOverlay || !overlays ||
@@ -83,8 +84,8 @@ void AsyncPopupView::ContentFinished(bool isStopped) {
 }
 
 void AsyncPopupView::OverlayClosed(const std::string& contentType) {
-    const std::string loadingType = _popupParams ? _popupParams->LoadingOverlayContentType
-                                                 : std::string(CommonContentTypes::LoadingOverlay);
+    const std::string loadingType =
+        _popupParams ? _popupParams->LoadingOverlayContentType : std::string(CommonContentTypes::LoadingOverlay);
     if (contentType != loadingType) return;
     _overlayClosed.Disconnect();
     if (!_contentInitialized) return;

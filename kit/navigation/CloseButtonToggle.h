@@ -12,7 +12,8 @@ namespace ZephyrNavigation {
 
 // Shows or hides a view's close button together with its decorations. While shown, the button
 // holds one click subscription that calls `onClick`; hiding drops it.
-inline void ToggleCloseButton(platform::Button* button, const std::vector<platform::Ref<platform::GameObject>>& elements,
+inline void ToggleCloseButton(platform::Button* button,
+                              const std::vector<platform::Ref<platform::GameObject>>& elements,
                               platform::ScopedConnection& click, bool visible, std::function<void()> onClick) {
     if (!button) return;
     for (auto& element : elements)

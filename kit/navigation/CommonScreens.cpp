@@ -65,8 +65,8 @@ GameObject& Card(Transform& parent, const std::string& title, Vector2 size) {
     // A coloured strip along the top edge ties the cards to the game's look.
     GameObject& strip = Rect("Strip", card.transform(), Vector2(0, size.y * 0.5f - 12.0f), Vector2(size.x, 24.0f));
     AddImage(strip, Palette::Primary).SetRaycastTarget(false);
-    platform::Text& heading =
-        Label(card.transform(), "Title", title, 64, Palette::Title, Vector2(0, size.y * 0.5f - 120.0f), Vector2(size.x - 80, 120));
+    platform::Text& heading = Label(card.transform(), "Title", title, 64, Palette::Title,
+                                    Vector2(0, size.y * 0.5f - 120.0f), Vector2(size.x - 80, 120));
     heading.SetBold(true);
     return card;
 }
@@ -94,7 +94,8 @@ ZepButton& CloseButtonOn(GameObject& card, Vector2 cardSize) {
 LoadingPanel& BuildLoadingPanel(Transform& root) {
     GameObject& go = ViewObject("LoadingPanel", root);
     AddImage(go, Palette::LoadingBackground);
-    platform::Text& title = Label(go.transform(), "Title", "INKSTRIDE", 120, Palette::Primary, Vector2(0, 260), Vector2(1000, 200));
+    platform::Text& title =
+        Label(go.transform(), "Title", "INKSTRIDE", 120, Palette::Primary, Vector2(0, 260), Vector2(1000, 200));
     title.SetBold(true);
     Label(go.transform(), "Subtitle", "Paint your runner. Win the race.", 48, Palette::Secondary, Vector2(0, 120),
           Vector2(1000, 100));
@@ -115,12 +116,12 @@ LoadingPanel& BuildLoadingPanel(Transform& root) {
 UpdateRequiredPopup& BuildUpdateRequiredPopup(Transform& root) {
     GameObject& go = ViewObject(CommonContentTypes::UpdateRequiredPopup, root);
     // Popups grow from a small scale when they open.
-    go.transform().SetLocalScale(platform::Vector3(PopupView::ClosedScale, PopupView::ClosedScale, PopupView::ClosedScale));
+    go.transform().SetLocalScale(
+        platform::Vector3(PopupView::ClosedScale, PopupView::ClosedScale, PopupView::ClosedScale));
     const Vector2 size(900, 720);
     GameObject& card = Card(go.transform(), "Update required", size);
-    Label(card.transform(), "Body",
-          "A new version of Inkstride is available.\nPlease update the game to keep playing.", 44, Palette::Body,
-          Vector2(0, 10), Vector2(size.x - 120, 260));
+    Label(card.transform(), "Body", "A new version of Inkstride is available.\nPlease update the game to keep playing.",
+          44, Palette::Body, Vector2(0, 10), Vector2(size.x - 120, 260));
     ZepButton& ok = Button(card.transform(), "OkButton", "UPDATE", Palette::Primary, Palette::ButtonText,
                            Vector2(0, -size.y * 0.5f + 130), Vector2(520, 140));
     auto& popup = go.AddComponent<UpdateRequiredPopup>();
@@ -143,8 +144,9 @@ NoInternetOverlay& BuildNoInternetOverlay(Transform& root) {
     GameObject& go = ViewObject(CommonContentTypes::NoInternetOverlay, root);
     const Vector2 size(900, 600);
     GameObject& card = Card(go.transform(), "No connection", size);
-    Label(card.transform(), "Body", "Please check your internet connection.\nThe game goes on as soon as you are back online.",
-          42, Palette::Body, Vector2(0, -60), Vector2(size.x - 120, 300));
+    Label(card.transform(), "Body",
+          "Please check your internet connection.\nThe game goes on as soon as you are back online.", 42, Palette::Body,
+          Vector2(0, -60), Vector2(size.x - 120, 300));
     auto& overlay = go.AddComponent<NoInternetOverlay>();
     overlay.ContentType = CommonContentTypes::NoInternetOverlay;
     return overlay;
@@ -155,13 +157,14 @@ IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(Transform& root, ITracki
     const Vector2 size(940, 900);
     GameObject& card = Rect("Card", go.transform(), Vector2(), size);
     AddImage(card, Palette::Card);
-    platform::Text& header = Label(card.transform(), "Header", IDFAAuthorizationOverlay::HeaderDefault, 56, Palette::Title,
-                                   Vector2(0, 230), Vector2(size.x - 100, 300));
-    platform::Text& description = Label(card.transform(), "Description", IDFAAuthorizationOverlay::DescriptionDefault, 42,
-                                        Palette::Body, Vector2(0, 20), Vector2(size.x - 100, 140));
+    platform::Text& header = Label(card.transform(), "Header", IDFAAuthorizationOverlay::HeaderDefault, 56,
+                                   Palette::Title, Vector2(0, 230), Vector2(size.x - 100, 300));
+    platform::Text& description = Label(card.transform(), "Description", IDFAAuthorizationOverlay::DescriptionDefault,
+                                        42, Palette::Body, Vector2(0, 20), Vector2(size.x - 100, 140));
     // The glow sits behind the allow button and pulses.
     GameObject& glowObject = Rect("Glow", card.transform(), Vector2(0, -180), Vector2(600, 180));
-    platform::Image& glow = AddImage(glowObject, Color(Palette::Primary.r, Palette::Primary.g, Palette::Primary.b, 0.45f));
+    platform::Image& glow =
+        AddImage(glowObject, Color(Palette::Primary.r, Palette::Primary.g, Palette::Primary.b, 0.45f));
     glow.SetRaycastTarget(false);
     ZepButton& allow = Button(card.transform(), "AllowButton", "Allow", Palette::Primary, Palette::ButtonText,
                               Vector2(0, -180), Vector2(540, 140));
@@ -178,15 +181,17 @@ IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(Transform& root, ITracki
     return overlay;
 }
 
-ConsentOverlay& BuildConsentOverlay(Transform& root, const std::string& privacyPolicyUrl, const std::string& termsOfUseUrl) {
+ConsentOverlay& BuildConsentOverlay(Transform& root, const std::string& privacyPolicyUrl,
+                                    const std::string& termsOfUseUrl) {
     GameObject& go = ViewObject("ConsentOverlay", root);
     const Vector2 size(900, 760);
     GameObject& card = Card(go.transform(), "Your privacy", size);
-    platform::Text& links = Label(card.transform(), "LinkText",
-                                  "We use your data to show ads and improve the game. Read our <color=#02CE55><link=\"" +
-                                      privacyPolicyUrl + "\">Privacy Policy</link></color> and <color=#02CE55><link=\"" +
-                                      termsOfUseUrl + "\">Terms of Use</link></color>.",
-                                  42, Palette::Body, Vector2(0, 0), Vector2(size.x - 120, 300));
+    platform::Text& links =
+        Label(card.transform(), "LinkText",
+              "We use your data to show ads and improve the game. Read our <color=#02CE55><link=\"" + privacyPolicyUrl +
+                  "\">Privacy Policy</link></color> and <color=#02CE55><link=\"" + termsOfUseUrl +
+                  "\">Terms of Use</link></color>.",
+              42, Palette::Body, Vector2(0, 0), Vector2(size.x - 120, 300));
     // Taps on the label reach the overlay's click handler.
     links.SetRaycastTarget(true);
     ZepButton& ok = Button(card.transform(), "OkButton", "OK", Palette::Primary, Palette::ButtonText,
@@ -207,8 +212,8 @@ AdsNotReadyOverlay& BuildAdsNotReadyOverlay(Transform& root) {
     GameObject& go = ViewObject(AdContentTypes::AdsNotReadyOverlay, root);
     const Vector2 size(860, 520);
     GameObject& card = Card(go.transform(), "No video yet", size);
-    Label(card.transform(), "Body", "There is no video to watch right now.\nPlease try again in a moment.", 42, Palette::Body,
-          Vector2(0, -50), Vector2(size.x - 120, 220));
+    Label(card.transform(), "Body", "There is no video to watch right now.\nPlease try again in a moment.", 42,
+          Palette::Body, Vector2(0, -50), Vector2(size.x - 120, 220));
     ZepButton& close = CloseButtonOn(card, size);
     auto& overlay = go.AddComponent<AdsNotReadyOverlay>();
     overlay.ContentType = AdContentTypes::AdsNotReadyOverlay;
@@ -289,13 +294,16 @@ CommonScreens BuildCommonScreens(const CommonScreensSetup& setup) {
     screens.background = &background;
     auto& popupDefs = popups.Definitions();
     auto& overlayDefs = overlays.Definitions();
-    screens.updateRequiredPopup = dynamic_cast<UpdateRequiredPopup*>(popupDefs.At(CommonContentTypes::UpdateRequiredPopup).Get());
+    screens.updateRequiredPopup =
+        dynamic_cast<UpdateRequiredPopup*>(popupDefs.At(CommonContentTypes::UpdateRequiredPopup).Get());
     screens.loadingOverlay = dynamic_cast<LoadingOverlay*>(overlayDefs.At(CommonContentTypes::LoadingOverlay).Get());
-    screens.noInternetOverlay = dynamic_cast<NoInternetOverlay*>(overlayDefs.At(CommonContentTypes::NoInternetOverlay).Get());
+    screens.noInternetOverlay =
+        dynamic_cast<NoInternetOverlay*>(overlayDefs.At(CommonContentTypes::NoInternetOverlay).Get());
     screens.idfaAuthorizationOverlay =
         dynamic_cast<IDFAAuthorizationOverlay*>(overlayDefs.At(CommonContentTypes::IDFAAuthorizationOverlay).Get());
     screens.consentOverlay = dynamic_cast<ConsentOverlay*>(overlayDefs.At("ConsentOverlay").Get());
-    screens.adsNotReadyOverlay = dynamic_cast<AdsNotReadyOverlay*>(overlayDefs.At(AdContentTypes::AdsNotReadyOverlay).Get());
+    screens.adsNotReadyOverlay =
+        dynamic_cast<AdsNotReadyOverlay*>(overlayDefs.At(AdContentTypes::AdsNotReadyOverlay).Get());
     return screens;
 }
 

@@ -86,7 +86,8 @@ LoadingPanel& BuildLoadingPanel(platform::Transform& root);
 UpdateRequiredPopup& BuildUpdateRequiredPopup(platform::Transform& root);
 LoadingOverlay& BuildLoadingOverlay(platform::Transform& root);
 NoInternetOverlay& BuildNoInternetOverlay(platform::Transform& root);
-IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(platform::Transform& root, ITrackingAuthorization* tracking = nullptr);
+IDFAAuthorizationOverlay& BuildIDFAAuthorizationOverlay(platform::Transform& root,
+                                                        ITrackingAuthorization* tracking = nullptr);
 ConsentOverlay& BuildConsentOverlay(platform::Transform& root, const std::string& privacyPolicyUrl,
                                     const std::string& termsOfUseUrl);
 AdsNotReadyOverlay& BuildAdsNotReadyOverlay(platform::Transform& root);

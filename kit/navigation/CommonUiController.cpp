@@ -5,10 +5,10 @@
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/navigation/CommonContentTypes.h"
 #include "kit/navigation/IDFAAuthorizationOverlay.h"
+#include "kit/navigation/ITrackingAuthorization.h"
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/OverlayManager.h"
 #include "kit/navigation/PopupManager.h"
-#include "kit/navigation/ITrackingAuthorization.h"
 
 namespace ZephyrNavigation {
 
@@ -29,7 +29,8 @@ void CommonUiController::Reset() {
 }
 
 void CommonUiController::OnUpdateRequired() {
-    if (PopupManager* popups = Nav::Popup()) popups->Register(CommonContentTypes::UpdateRequiredPopup, NavigationType::Stack);
+    if (PopupManager* popups = Nav::Popup())
+        popups->Register(CommonContentTypes::UpdateRequiredPopup, NavigationType::Stack);
 }
 
 void CommonUiController::OnIDFACustomUiAuthorizationInitiated(bool openedAtStart, bool isInitial) {

@@ -33,7 +33,8 @@ void HandleEscapeButton() {
 }
 
 void EscapeButtonListener::OnBackButton() {
-    if (auto* handler = dynamic_cast<IBackButtonHandler*>(_handler.Get()); handler && handler->HandleBackButton()) return;
+    if (auto* handler = dynamic_cast<IBackButtonHandler*>(_handler.Get()); handler && handler->HandleBackButton())
+        return;
     HandleEscapeButton();
 }
 

@@ -4,8 +4,8 @@
 
 #include "kit/backend/RemoteVariable.h"
 #include "kit/backend/ZepGm.h"
-#include "kit/navigation/NavigationAnalytics.h"
 #include "kit/navigation/ITrackingAuthorization.h"
+#include "kit/navigation/NavigationAnalytics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/tween/Tweens.h"
 

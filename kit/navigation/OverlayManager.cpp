@@ -8,7 +8,8 @@ OverlayView* OverlayManager::ActiveOverlayView() const {
     ContentBase* view = ActiveView();
     if (!view) return nullptr;
     auto* overlay = dynamic_cast<OverlayView*>(view);
-    if (!overlay) throw ZephyrUtils::InvalidCastError("The active view " + view->ContentType + " is not an OverlayView");
+    if (!overlay)
+        throw ZephyrUtils::InvalidCastError("The active view " + view->ContentType + " is not an OverlayView");
     return overlay;
 }
 

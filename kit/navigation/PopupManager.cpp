@@ -30,7 +30,8 @@ void PopupManager::OnCreate() { _waitStackQueue.Clear(); }
 
 void PopupManager::OnBegin() {
     ContentManagerBase::OnBegin();
-    if (platform::Canvas* canvas = gameObject().GetComponentInParent<platform::Canvas>()) _parentOrder = canvas->sortingOrder();
+    if (platform::Canvas* canvas = gameObject().GetComponentInParent<platform::Canvas>())
+        _parentOrder = canvas->sortingOrder();
 }
 
 void PopupManager::Register(const std::string& contentType, NavigationType navigationType) {
@@ -191,7 +192,8 @@ void PopupManager::OnAllPanelAnimationsFinished(bool) {
     PanelManager* panels = Nav::Panel();
     PanelView* panel = panels ? panels->ActivePanelView() : nullptr;
     if (panel && !dynamic_cast<IPanelAnimationsHandler*>(panel))
-        throw ZephyrUtils::InvalidCastError("The active panel " + panel->ContentType + " is not an IPanelAnimationsHandler");
+        throw ZephyrUtils::InvalidCastError("The active panel " + panel->ContentType +
+                                            " is not an IPanelAnimationsHandler");
     _animationsHook.Disconnect();
     StartOpenFromQueue(true);
 }
@@ -215,7 +217,8 @@ platform::Routine PopupManager::OpenFromQueue(platform::Ref<PopupManager> self, 
     if (!skipAnimations) {
         PanelManager* panels = Nav::Panel();
         PanelView* panel = panels ? panels->ActivePanelView() : nullptr;
-        if (auto* handler = dynamic_cast<IPanelAnimationsHandler*>(panel); handler && !handler->IsAnimationsFinished()) {
+        if (auto* handler = dynamic_cast<IPanelAnimationsHandler*>(panel);
+            handler && !handler->IsAnimationsFinished()) {
             manager->_animationsHook.Disconnect();
             manager->_animationsHook = handler->AllAnimationsFinished().Subscribe([self](bool isSkipped) {
                 if (self) self->OnAllPanelAnimationsFinished(isSkipped);

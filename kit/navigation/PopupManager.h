@@ -18,7 +18,8 @@
 namespace ZephyrNavigation {
 
 // Panel content type to the popup types forbidden while that panel is shown.
-using PanelBlackListDictionary = ZephyrUtils::SerializableDictionary::SerializableDictionary<std::string, ListContainer>;
+using PanelBlackListDictionary =
+    ZephyrUtils::SerializableDictionary::SerializableDictionary<std::string, ListContainer>;
 
 // Shows popups one at a time. Requests wait in a list served from the front: a stack request
 // goes to the front, a queue request to the back. One routine opens the next waiting popup

@@ -14,7 +14,8 @@ namespace ZephyrNavigation {
 // Parameters of a popup request. Two records are equal when they name the same content type.
 class PopupParams : public ContentParams {
 public:
-    explicit PopupParams(std::string contentType, ZephyrNavigation::NavigationType navigationType = NavigationType::Queue,
+    explicit PopupParams(std::string contentType,
+                         ZephyrNavigation::NavigationType navigationType = NavigationType::Queue,
                          bool forceShow = false)
         : ContentParams(std::move(contentType)), NavigationType(navigationType), ForceShow(forceShow) {}
 
@@ -24,7 +25,9 @@ public:
     // Draw order given by the manager when the popup opens (parent order + 5).
     int SortingOrder = 0;
 
-    bool Equals(const PopupParams* other) const { return other && (other == this || other->ContentType() == ContentType()); }
+    bool Equals(const PopupParams* other) const {
+        return other && (other == this || other->ContentType() == ContentType());
+    }
     size_t Hash() const { return std::hash<std::string>()(ContentType()); }
 };
 
@@ -35,7 +38,8 @@ class AsyncPopupParams : public PopupParams {
 public:
     explicit AsyncPopupParams(std::string contentType, int waitTimeInSeconds = -1, bool showLoadingOverlay = true,
                               std::optional<std::string> loadingOverlayContentType = std::nullopt,
-                              ZephyrNavigation::NavigationType navigationType = NavigationType::Queue, bool forceShow = false)
+                              ZephyrNavigation::NavigationType navigationType = NavigationType::Queue,
+                              bool forceShow = false)
         : PopupParams(std::move(contentType), navigationType, forceShow),
           WaitTimeInSeconds(waitTimeInSeconds),
           ShowLoadingOverlay(showLoadingOverlay),

@@ -16,15 +16,15 @@ struct ViewInfo {
     bool Restore = false;
     std::any RestoreArgs;
 
-    static ViewInfo CreateOpenInfo(std::shared_ptr<PopupParams> parameters) { return {std::move(parameters), false, {}}; }
+    static ViewInfo CreateOpenInfo(std::shared_ptr<PopupParams> parameters) {
+        return {std::move(parameters), false, {}};
+    }
     // The parameters of the last open of the popup registered for contentType (none if it never
     // opened), marked for restore. Defined with the popup manager, which knows the views.
     static ViewInfo CreateRestoreInfo(const std::string& contentType, std::any restoreArgs);
 
     // Entries are equal when their parameters are (same content type).
-    bool operator==(const ViewInfo& other) const {
-        return Params ? Params->Equals(other.Params.get()) : !other.Params;
-    }
+    bool operator==(const ViewInfo& other) const { return Params ? Params->Equals(other.Params.get()) : !other.Params; }
 };
 
 // A list of content types, as scene data holds it.
@@ -32,8 +32,8 @@ struct ListContainer {
     ListContainer() = default;
     ListContainer(std::initializer_list<std::string> items) : List(items) {}
     template <typename... S>
-        requires(sizeof...(S) > 0 && (std::is_convertible_v<S, std::string> && ...))
-    explicit ListContainer(S&&... items) : List{std::string(std::forward<S>(items))...} {}
+    requires(sizeof...(S) > 0 && (std::is_convertible_v<S, std::string> && ...)) explicit ListContainer(S&&... items)
+        : List{std::string(std::forward<S>(items))...} {}
 
     bool Contains(const std::string& item) const {
         for (const auto& s : List)

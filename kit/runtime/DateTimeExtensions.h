@@ -16,9 +16,9 @@ public:
     static constexpr DateTime MinValue =
         std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::sys_days{std::chrono::year{1} / 1 / 1});
     // 9999-12-31 23:59:59.999 UTC, the latest representable date-time.
-    static constexpr DateTime MaxValue =
-        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::sys_days{std::chrono::year{10000} / 1 / 1}) -
-        std::chrono::milliseconds{1};
+    static constexpr DateTime MaxValue = std::chrono::time_point_cast<std::chrono::milliseconds>(
+                                             std::chrono::sys_days{std::chrono::year{10000} / 1 / 1}) -
+                                         std::chrono::milliseconds{1};
     static constexpr DateTime Epoch{};
 
     // Seconds since 1970-01-01 00:00:00 UTC; zero or negative gives MinValue.
@@ -28,8 +28,7 @@ public:
     // Other spellings of a signed 64-bit integer (long long where int64_t is long) take the
     // millisecond form.
     template <std::signed_integral T>
-        requires(sizeof(T) == 8 && !std::same_as<T, int64_t>)
-    static DateTime FromUnixTimestamp(T timestamp) {
+    requires(sizeof(T) == 8 && !std::same_as<T, int64_t>) static DateTime FromUnixTimestamp(T timestamp) {
         return FromUnixTimestamp(static_cast<int64_t>(timestamp));
     }
 };

@@ -72,8 +72,8 @@ private:
             0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
         uint32_t w[64];
         for (int i = 0; i < 16; ++i) {
-            w[i] = uint32_t{_block[i * 4]} << 24 | uint32_t{_block[i * 4 + 1]} << 16 | uint32_t{_block[i * 4 + 2]} << 8 |
-                   uint32_t{_block[i * 4 + 3]};
+            w[i] = uint32_t{_block[i * 4]} << 24 | uint32_t{_block[i * 4 + 1]} << 16 |
+                   uint32_t{_block[i * 4 + 2]} << 8 | uint32_t{_block[i * 4 + 3]};
         }
         for (int i = 16; i < 64; ++i) {
             uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -202,8 +202,9 @@ std::string DeviceUtility::GetDeviceModel() {
 std::string DeviceUtility::GetDeviceUniqueId() {
     std::optional<std::string> machineId = ReadMachineId(MachineIdPaths());
     if (!machineId) {
-        platform::Log::Warning("DeviceUtility: no machine id in /etc/machine-id or /var/lib/dbus/machine-id, the device id is " +
-                               std::string(UnknownDeviceId));
+        platform::Log::Warning(
+            "DeviceUtility: no machine id in /etc/machine-id or /var/lib/dbus/machine-id, the device id is " +
+            std::string(UnknownDeviceId));
         return std::string(UnknownDeviceId);
     }
     return DeviceIdFromMachineId(*machineId, ApplicationIdStorage());
@@ -256,9 +257,12 @@ std::string DeviceUtility::OsReleaseName(std::string_view osReleaseText) {
         if (equals == std::string_view::npos) continue;
         std::string_view key = entry.substr(0, equals);
         std::string value = UnquoteOsReleaseValue(entry.substr(equals + 1));
-        if (key == "PRETTY_NAME") pretty = value;
-        else if (key == "NAME") name = value;
-        else if (key == "VERSION_ID") version = value;
+        if (key == "PRETTY_NAME")
+            pretty = value;
+        else if (key == "NAME")
+            name = value;
+        else if (key == "VERSION_ID")
+            version = value;
     }
     if (!pretty.empty()) return pretty;
     if (!name.empty()) return version.empty() ? name : name + " " + version;
@@ -278,7 +282,8 @@ std::string DeviceUtility::OsDescription(std::string_view distribution, std::str
     return std::string(distribution) + ", " + kernel;
 }
 
-std::string DeviceUtility::ModelDescription(std::string_view vendor, std::string_view product, std::string_view machine) {
+std::string DeviceUtility::ModelDescription(std::string_view vendor, std::string_view product,
+                                            std::string_view machine) {
     vendor = Trim(vendor);
     product = Trim(product);
     if (product.empty()) return machine.empty() ? std::string("Unknown") : std::string(machine);

@@ -20,8 +20,8 @@ platform::Connection DoAfterReady(std::function<bool()> isReady, platform::Event
         return {};
     }
     auto connection = std::make_shared<platform::Connection>();
-    *connection = readyEvent.Subscribe(
-        [connection, isReady = std::move(isReady), action = std::move(action)](Args...) mutable {
+    *connection =
+        readyEvent.Subscribe([connection, isReady = std::move(isReady), action = std::move(action)](Args...) mutable {
             if (!connection->IsConnected() || !isReady()) return;
             connection->Disconnect();
             // The handler owns its captures: keep the action alive past the disconnect.

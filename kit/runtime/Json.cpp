@@ -35,20 +35,21 @@ size_t UnicodeSpaceLength(const char* p, const char* end) {
     auto at = [p](size_t i) { return static_cast<unsigned char>(p[i]); };
     ptrdiff_t left = end - p;
     switch (at(0)) {
-    case 0xC2:
-        return left >= 2 && (at(1) == 0x85 || at(1) == 0xA0) ? 2 : 0;
-    case 0xE1:
-        return left >= 3 && at(1) == 0x9A && at(2) == 0x80 ? 3 : 0;
-    case 0xE2:
-        if (left < 3) return 0;
-        if (at(1) == 0x80 && ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) {
-            return 3;
-        }
-        return at(1) == 0x81 && at(2) == 0x9F ? 3 : 0;
-    case 0xE3:
-        return left >= 3 && at(1) == 0x80 && at(2) == 0x80 ? 3 : 0;
-    default:
-        return 0;
+        case 0xC2:
+            return left >= 2 && (at(1) == 0x85 || at(1) == 0xA0) ? 2 : 0;
+        case 0xE1:
+            return left >= 3 && at(1) == 0x9A && at(2) == 0x80 ? 3 : 0;
+        case 0xE2:
+            if (left < 3) return 0;
+            if (at(1) == 0x80 &&
+                ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) {
+                return 3;
+            }
+            return at(1) == 0x81 && at(2) == 0x9F ? 3 : 0;
+        case 0xE3:
+            return left >= 3 && at(1) == 0x80 && at(2) == 0x80 ? 3 : 0;
+        default:
+            return 0;
     }
 }
 
@@ -268,38 +269,38 @@ private:
         SkipSpace();
         if (_cur == _end) return Token::End;
         switch (*_cur) {
-        case '{':
-            return Token::ObjectOpen;
-        case '[':
-            return Token::ArrayOpen;
-        case '"':
-            return Token::String;
-        case '}':
-            ++_cur;
-            return Token::ObjectClose;
-        case ']':
-            ++_cur;
-            return Token::ArrayClose;
-        case ',':
-            ++_cur;
-            return Token::Comma;
-        case ':':
-            ++_cur;
-            return Token::Colon;
-        case '-':
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
-            return Token::Number;
-        default:
-            break;
+            case '{':
+                return Token::ObjectOpen;
+            case '[':
+                return Token::ArrayOpen;
+            case '"':
+                return Token::String;
+            case '}':
+                ++_cur;
+                return Token::ObjectClose;
+            case ']':
+                ++_cur;
+                return Token::ArrayClose;
+            case ',':
+                ++_cur;
+                return Token::Comma;
+            case ':':
+                ++_cur;
+                return Token::Colon;
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                return Token::Number;
+            default:
+                break;
         }
         const char* start = _cur;
         _cur = WordEnd(_cur);
@@ -314,33 +315,33 @@ private:
     template <typename Emplace>
     void ReadInto(Token token, Emplace&& emplace) {
         switch (token) {
-        case Token::String:
-            emplace(ReadString());
-            break;
-        case Token::Number: {
-            Number number = ReadNumber();
-            if (number.isInteger) {
-                emplace(number.integer);
-            } else {
-                emplace(number.real);
+            case Token::String:
+                emplace(ReadString());
+                break;
+            case Token::Number: {
+                Number number = ReadNumber();
+                if (number.isInteger) {
+                    emplace(number.integer);
+                } else {
+                    emplace(number.real);
+                }
+                break;
             }
-            break;
-        }
-        case Token::ObjectOpen:
-            emplace(ReadObject());
-            break;
-        case Token::ArrayOpen:
-            emplace(ReadArray());
-            break;
-        case Token::True:
-            emplace(true);
-            break;
-        case Token::False:
-            emplace(false);
-            break;
-        default:
-            emplace(nullptr);
-            break;
+            case Token::ObjectOpen:
+                emplace(ReadObject());
+                break;
+            case Token::ArrayOpen:
+                emplace(ReadArray());
+                break;
+            case Token::True:
+                emplace(true);
+                break;
+            case Token::False:
+                emplace(false);
+                break;
+            default:
+                emplace(nullptr);
+                break;
         }
     }
 
@@ -380,15 +381,18 @@ private:
         }
         size_t base = _members.size();
         auto emplaceMember = [this](std::string& key) {
-            return [this, &key](auto&& read) { _members.emplace_back(std::move(key), std::forward<decltype(read)>(read)); };
+            return [this, &key](auto&& read) {
+                _members.emplace_back(std::move(key), std::forward<decltype(read)>(read));
+            };
         };
         for (;;) {
             SkipSpace();
             Token token = _cur < _end && *_cur == '"' ? Token::String : NextToken();
             if (token == Token::Comma) continue;
             if (token == Token::ObjectClose) {
-                std::vector<JsonObject::Member> members(std::make_move_iterator(_members.begin() + static_cast<ptrdiff_t>(base)),
-                                                        std::make_move_iterator(_members.end()));
+                std::vector<JsonObject::Member> members(
+                    std::make_move_iterator(_members.begin() + static_cast<ptrdiff_t>(base)),
+                    std::make_move_iterator(_members.end()));
                 _members.erase(_members.begin() + static_cast<ptrdiff_t>(base), _members.end());
                 --_depth;
                 return JsonValue(JsonObject::FromMembers(std::move(members)));
@@ -461,35 +465,35 @@ private:
             if (++p == _end) break;
             char escaped = *p++;
             switch (escaped) {
-            case '"':
-            case '\\':
-            case '/':
-                out.push_back(escaped);
-                break;
-            case 'b':
-                out.push_back('\b');
-                break;
-            case 'f':
-                out.push_back('\f');
-                break;
-            case 'n':
-                out.push_back('\n');
-                break;
-            case 'r':
-                out.push_back('\r');
-                break;
-            case 't':
-                out.push_back('\t');
-                break;
-            case 'u':
-                p = ReadUnicodeEscape(p, out);
-                break;
-            default:
-                // Any other escaped character is dropped: the whole character, not half of it.
-                if ((static_cast<unsigned char>(escaped) & 0xC0) == 0xC0) {
-                    while (p < _end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
-                }
-                break;
+                case '"':
+                case '\\':
+                case '/':
+                    out.push_back(escaped);
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case 'u':
+                    p = ReadUnicodeEscape(p, out);
+                    break;
+                default:
+                    // Any other escaped character is dropped: the whole character, not half of it.
+                    if ((static_cast<unsigned char>(escaped) & 0xC0) == 0xC0) {
+                        while (p < _end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++p;
+                    }
+                    break;
             }
             stop = FindQuoteOrBackslash(p, _end);
             out.append(p, stop);

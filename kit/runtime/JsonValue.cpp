@@ -158,26 +158,26 @@ const JsonValue& JsonValue::Null() {
 
 JsonValue::JsonValue(const JsonValue& other) : _type(other._type) {
     switch (_type) {
-    case JsonType::Null:
-        break;
-    case JsonType::Bool:
-        _bool = other._bool;
-        break;
-    case JsonType::Int:
-        _int = other._int;
-        break;
-    case JsonType::Double:
-        _double = other._double;
-        break;
-    case JsonType::String:
-        new (&_string) std::string(other._string);
-        break;
-    case JsonType::List:
-        new (&_list) JsonList(other._list);
-        break;
-    case JsonType::Object:
-        new (&_object) JsonObject(other._object);
-        break;
+        case JsonType::Null:
+            break;
+        case JsonType::Bool:
+            _bool = other._bool;
+            break;
+        case JsonType::Int:
+            _int = other._int;
+            break;
+        case JsonType::Double:
+            _double = other._double;
+            break;
+        case JsonType::String:
+            new (&_string) std::string(other._string);
+            break;
+        case JsonType::List:
+            new (&_list) JsonList(other._list);
+            break;
+        case JsonType::Object:
+            new (&_object) JsonObject(other._object);
+            break;
     }
 }
 
@@ -198,33 +198,33 @@ JsonValue& JsonValue::operator=(const JsonValue& other) {
 
 void JsonValue::MovePayload(JsonValue& other) noexcept {
     switch (_type) {
-    case JsonType::String:
-        new (&_string) std::string(std::move(other._string));
-        break;
-    case JsonType::List:
-        new (&_list) JsonList(std::move(other._list));
-        break;
-    case JsonType::Object:
-        new (&_object) JsonObject(std::move(other._object));
-        break;
-    default:
-        break;
+        case JsonType::String:
+            new (&_string) std::string(std::move(other._string));
+            break;
+        case JsonType::List:
+            new (&_list) JsonList(std::move(other._list));
+            break;
+        case JsonType::Object:
+            new (&_object) JsonObject(std::move(other._object));
+            break;
+        default:
+            break;
     }
 }
 
 void JsonValue::DestroyPayload() noexcept {
     switch (_type) {
-    case JsonType::String:
-        _string.~basic_string();
-        break;
-    case JsonType::List:
-        _list.~JsonList();
-        break;
-    case JsonType::Object:
-        _object.~JsonObject();
-        break;
-    default:
-        break;
+        case JsonType::String:
+            _string.~basic_string();
+            break;
+        case JsonType::List:
+            _list.~JsonList();
+            break;
+        case JsonType::Object:
+            _object.~JsonObject();
+            break;
+        default:
+            break;
     }
 }
 
@@ -238,9 +238,7 @@ const JsonObject& JsonValue::AsObject() const {
     return IsObject() ? _object : empty;
 }
 
-const JsonValue* JsonValue::Find(std::string_view key) const {
-    return IsObject() ? _object.Find(key) : nullptr;
-}
+const JsonValue* JsonValue::Find(std::string_view key) const { return IsObject() ? _object.Find(key) : nullptr; }
 
 const JsonValue& JsonValue::operator[](std::string_view key) const {
     const JsonValue* value = Find(key);
@@ -260,20 +258,20 @@ size_t JsonValue::Size() const {
 bool JsonValue::operator==(const JsonValue& other) const {
     if (_type != other._type) return false;
     switch (_type) {
-    case JsonType::Null:
-        return true;
-    case JsonType::Bool:
-        return _bool == other._bool;
-    case JsonType::Int:
-        return _int == other._int;
-    case JsonType::Double:
-        return _double == other._double;
-    case JsonType::String:
-        return _string == other._string;
-    case JsonType::List:
-        return _list == other._list;
-    case JsonType::Object:
-        return _object == other._object;
+        case JsonType::Null:
+            return true;
+        case JsonType::Bool:
+            return _bool == other._bool;
+        case JsonType::Int:
+            return _int == other._int;
+        case JsonType::Double:
+            return _double == other._double;
+        case JsonType::String:
+            return _string == other._string;
+        case JsonType::List:
+            return _list == other._list;
+        case JsonType::Object:
+            return _object == other._object;
     }
     return false;
 }

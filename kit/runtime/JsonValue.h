@@ -71,8 +71,8 @@ public:
     JsonValue(std::nullptr_t) noexcept : _type(JsonType::Null) {}
     JsonValue(bool value) noexcept : _type(JsonType::Bool), _bool(value) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    JsonValue(T value) noexcept : _type(JsonType::Int), _int(static_cast<int64_t>(value)) {}
+    requires(!std::same_as<T, bool>) JsonValue(T value)
+    noexcept : _type(JsonType::Int), _int(static_cast<int64_t>(value)) {}
     JsonValue(double value) noexcept : _type(JsonType::Double), _double(value) {}
     JsonValue(std::string value) noexcept : _type(JsonType::String), _string(std::move(value)) {}
     JsonValue(std::string_view value) : _type(JsonType::String), _string(value) {}
@@ -84,20 +84,20 @@ public:
     // dominate building and dropping a tree.
     JsonValue(JsonValue&& other) noexcept : _type(other._type) {
         switch (_type) {
-        case JsonType::Null:
-            break;
-        case JsonType::Bool:
-            _bool = other._bool;
-            break;
-        case JsonType::Int:
-            _int = other._int;
-            break;
-        case JsonType::Double:
-            _double = other._double;
-            break;
-        default:
-            MovePayload(other);
-            break;
+            case JsonType::Null:
+                break;
+            case JsonType::Bool:
+                _bool = other._bool;
+                break;
+            case JsonType::Int:
+                _int = other._int;
+                break;
+            case JsonType::Double:
+                _double = other._double;
+                break;
+            default:
+                MovePayload(other);
+                break;
         }
     }
     JsonValue(const JsonValue& other);

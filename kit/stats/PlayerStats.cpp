@@ -41,8 +41,9 @@ std::string Text(DateTime v) {
     hh_mm_ss<seconds> time{floor<seconds>(v - day)};
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%02u/%02u/%04d %02d:%02d:%02d", static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return buffer;
 }
 
@@ -166,8 +167,8 @@ void Loaded(const std::string& key, const StoredValue& stored, const std::string
     if (problem.empty())
         PlayerStats::Log().Debug("Value " + shown + withKey + key + " Loaded");
     else
-        platform::Log::Warning("PlayerStats: \"" + key + "\" holds " + stored.Describe() + ", " + problem +
-                               "; using " + shown);
+        platform::Log::Warning("PlayerStats: \"" + key + "\" holds " + stored.Describe() + ", " + problem + "; using " +
+                               shown);
 }
 
 }  // namespace
@@ -323,8 +324,7 @@ void PlayerStats::SetSaveFailing(bool failing) {
     if (failing == _saveFailing) return;
     _saveFailing = failing;
     if (failing)
-        platform::Log::Error("PlayerStats: progress can't be saved; trying again every " +
-                             Text(RetryInterval) + " s");
+        platform::Log::Error("PlayerStats: progress can't be saved; trying again every " + Text(RetryInterval) + " s");
     else
         platform::Log::Info("PlayerStats: progress is saved again");
     SaveFailingChanged.Raise(failing);

@@ -20,13 +20,15 @@ std::string UtcTimestamp() {
     std::tm tm{};
     gmtime_r(&seconds, &tm);
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
     return text;
 }
 }  // namespace
 
-void AnalyticsOutbox::SetDirectory(std::optional<std::filesystem::path> directory) { _directory = std::move(directory); }
+void AnalyticsOutbox::SetDirectory(std::optional<std::filesystem::path> directory) {
+    _directory = std::move(directory);
+}
 
 std::optional<std::filesystem::path> AnalyticsOutbox::Directory() {
     if (_directory) return _directory;

@@ -105,8 +105,8 @@ private:
 
     std::string _stateName;
     std::shared_ptr<const AnimationClip> _clip;
-    float _time = 0;  // seconds into the current loop
-    int _loops = 0;   // loops completed in the current state
+    float _time = 0;     // seconds into the current loop
+    int _loops = 0;      // loops completed in the current state
     bool _fresh = true;  // no time passed in the current state yet
     Pose _fromPose;      // pose when the transition started
     Pose _lastPose;

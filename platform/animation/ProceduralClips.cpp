@@ -10,8 +10,7 @@ constexpr float kTau = 2.0f * Mathf::PI;
 
 float Wave(float u, float cycles = 1.0f, float phase = 0.0f) { return std::sin(kTau * (u * cycles + phase)); }
 
-std::shared_ptr<const AnimationClip> Make(std::string name, float length,
-                                          std::function<void(float, Pose&)> sample,
+std::shared_ptr<const AnimationClip> Make(std::string name, float length, std::function<void(float, Pose&)> sample,
                                           std::vector<AnimationEventMark> events = {}) {
     auto clip = std::make_shared<AnimationClip>();
     clip->name = std::move(name);

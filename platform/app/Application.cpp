@@ -1,5 +1,5 @@
-#include "platform/core/ProcessState.h"
 #include "platform/app/Application.h"
+#include "platform/core/ProcessState.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -53,7 +53,10 @@ bool SpawnOpener(const std::string& url) {
     // Never wait here (the opener may live as long as the browser); earlier openers that have
     // ended are reaped on the next call so none stays a zombie for long.
     static std::vector<pid_t> started;
-    std::erase_if(started, [](pid_t p) { int status = 0; return waitpid(p, &status, WNOHANG) != 0; });
+    std::erase_if(started, [](pid_t p) {
+        int status = 0;
+        return waitpid(p, &status, WNOHANG) != 0;
+    });
     started.push_back(pid);
     return true;
 }
@@ -81,17 +84,20 @@ std::string Application::LanguageNameOfLocale(const std::string& locale) {
         while (i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])))
             region += static_cast<char>(std::toupper(static_cast<unsigned char>(locale[i++])));
     }
-    if (language == "zh") return region == "TW" || region == "HK" || region == "MO" ? "ChineseTraditional" : "ChineseSimplified";
+    if (language == "zh")
+        return region == "TW" || region == "HK" || region == "MO" ? "ChineseTraditional" : "ChineseSimplified";
     static const std::map<std::string, std::string> names = {
-        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"}, {"bg", "Bulgarian"},
-        {"ca", "Catalan"},   {"cs", "Czech"},      {"da", "Danish"},     {"nl", "Dutch"},      {"en", "English"},
-        {"et", "Estonian"},  {"fo", "Faroese"},    {"fi", "Finnish"},    {"fr", "French"},     {"de", "German"},
-        {"el", "Greek"},     {"he", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},  {"id", "Indonesian"},
-        {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},     {"lv", "Latvian"},    {"lt", "Lithuanian"},
-        {"nb", "Norwegian"}, {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
-        {"ro", "Romanian"},  {"ru", "Russian"},    {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"},
-        {"sk", "Slovak"},    {"sl", "Slovenian"},  {"es", "Spanish"},    {"sv", "Swedish"},    {"th", "Thai"},
-        {"tr", "Turkish"},   {"uk", "Ukrainian"},  {"vi", "Vietnamese"}, {"hi", "Hindi"},
+        {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},    {"be", "Belarusian"},
+        {"bg", "Bulgarian"},     {"ca", "Catalan"},       {"cs", "Czech"},     {"da", "Danish"},
+        {"nl", "Dutch"},         {"en", "English"},       {"et", "Estonian"},  {"fo", "Faroese"},
+        {"fi", "Finnish"},       {"fr", "French"},        {"de", "German"},    {"el", "Greek"},
+        {"he", "Hebrew"},        {"hu", "Hungarian"},     {"is", "Icelandic"}, {"id", "Indonesian"},
+        {"it", "Italian"},       {"ja", "Japanese"},      {"ko", "Korean"},    {"lv", "Latvian"},
+        {"lt", "Lithuanian"},    {"nb", "Norwegian"},     {"nn", "Norwegian"}, {"no", "Norwegian"},
+        {"pl", "Polish"},        {"pt", "Portuguese"},    {"ro", "Romanian"},  {"ru", "Russian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"},    {"sl", "Slovenian"},
+        {"es", "Spanish"},       {"sv", "Swedish"},       {"th", "Thai"},      {"tr", "Turkish"},
+        {"uk", "Ukrainian"},     {"vi", "Vietnamese"},    {"hi", "Hindi"},
     };
     auto it = names.find(language);
     return it == names.end() ? "Unknown" : it->second;
@@ -134,8 +140,10 @@ std::optional<NetworkReachability> Application::ReachabilityOverride() { return 
 bool Application::RequestAdvertisingIdentifierAsync(const AdvertisingIdCallback& callback) {
     const std::optional<std::string>& id = State().advertisingId;
     if (callback) {
-        if (id) callback(*id, true, "");
-        else callback("", false, "no advertising id on this platform");
+        if (id)
+            callback(*id, true, "");
+        else
+            callback("", false, "no advertising id on this platform");
     }
     return id.has_value();
 }

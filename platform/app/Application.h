@@ -11,13 +11,18 @@ namespace platform {
 enum class RuntimePlatform { LinuxPlayer, Android, IPhonePlayer, WindowsEditor };
 
 // Network reachability as the device reports it.
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 
 // Application and device services: identity of the program, system language, reachability,
 // advertising id, opening URLs and quitting. Static, main thread only.
 class Application {
 public:
-    using AdvertisingIdCallback = std::function<void(const std::string& id, bool trackingEnabled, const std::string& error)>;
+    using AdvertisingIdCallback =
+        std::function<void(const std::string& id, bool trackingEnabled, const std::string& error)>;
     using UrlOpener = std::function<bool(const std::string& url)>;
 
     static RuntimePlatform Platform();

@@ -20,9 +20,12 @@ void WriteStderr(LogChannel channel, std::string_view text) {
 
 const char* ToString(LogChannel channel) {
     switch (channel) {
-        case LogChannel::Log: return "log";
-        case LogChannel::Warning: return "warning";
-        case LogChannel::Error: return "error";
+        case LogChannel::Log:
+            return "log";
+        case LogChannel::Warning:
+            return "warning";
+        case LogChannel::Error:
+            return "error";
     }
     return "log";
 }

@@ -38,8 +38,7 @@ public:
     }
     Ref(T& object) : Ref(&object) {}  // NOLINT
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}  // NOLINT
 
     T* Get() const { return _token.expired() ? nullptr : _ptr; }
     T* operator->() const { return Get(); }

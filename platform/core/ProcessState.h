@@ -64,7 +64,8 @@ template <typename T>
 class StaticValue {
 public:
     StaticValue() : StaticValue(T{}) {}
-    explicit StaticValue(T initial) : _initial(initial), _value(std::move(initial)), _entry([this] { _value = _initial; }) {}
+    explicit StaticValue(T initial)
+        : _initial(initial), _value(std::move(initial)), _entry([this] { _value = _initial; }) {}
     StaticValue& operator=(T value) {
         _value = std::move(value);
         return *this;

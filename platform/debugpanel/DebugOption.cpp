@@ -14,16 +14,16 @@ DebugOption Named(std::string name, std::string category, std::string label, int
 }
 }  // namespace
 
-DebugOption DebugOption::Integer(std::string name, std::string category, std::string label, std::function<int32_t()> get,
-                                 std::function<void(int32_t)> set, int sort) {
+DebugOption DebugOption::Integer(std::string name, std::string category, std::string label,
+                                 std::function<int32_t()> get, std::function<void(int32_t)> set, int sort) {
     DebugOption o = Named(std::move(name), std::move(category), std::move(label), sort, DebugOptionKind::Integer);
     o.GetInt = std::move(get);
     o.SetInt = std::move(set);
     return o;
 }
 
-DebugOption DebugOption::Text(std::string name, std::string category, std::string label, std::function<std::string()> get,
-                              int sort) {
+DebugOption DebugOption::Text(std::string name, std::string category, std::string label,
+                              std::function<std::string()> get, int sort) {
     DebugOption o = Named(std::move(name), std::move(category), std::move(label), sort, DebugOptionKind::Text);
     o.GetText = std::move(get);
     return o;

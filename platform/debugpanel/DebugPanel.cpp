@@ -14,10 +14,10 @@
 #include "platform/debugpanel/DebugOptionsRegistry.h"
 #include "platform/input/Input.h"
 #include "platform/screen/Screen.h"
+#include "platform/text/Font.h"
 #include "platform/texture/Texture2D.h"
 #include "platform/time/Time.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/text/Font.h"
 
 namespace platform {
 
@@ -32,8 +32,8 @@ bool StepButton(const char* text) {
 }
 
 int32_t Saturated(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                     std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 }  // namespace
 
@@ -132,7 +132,8 @@ void DebugPanel::FeedInput() {
     const float height = static_cast<float>(Screen::height());
     io.DisplaySize = ImVec2(static_cast<float>(Screen::width()), height);
     io.DeltaTime = std::max(Time::unscaledDeltaTime(), 1.0f / 1000.0f);
-    io.MousePos = _mousePosition.x < 0 ? ImVec2(-FLT_MAX, -FLT_MAX) : ImVec2(_mousePosition.x, height - _mousePosition.y);
+    io.MousePos =
+        _mousePosition.x < 0 ? ImVec2(-FLT_MAX, -FLT_MAX) : ImVec2(_mousePosition.x, height - _mousePosition.y);
     // A press and release inside one frame still reaches ImGui as a press, released next frame.
     io.MouseDown[0] = _mouseDown || _pressLatched;
     _pressLatched = false;
@@ -164,45 +165,45 @@ void DebugPanel::BuildWindow() {
             for (DebugOption& option : section.Options) {
                 ImGui::PushID(option.Name.c_str());
                 switch (option.Kind) {
-                case DebugOptionKind::Integer: {
-                    const int32_t value = option.GetInt ? option.GetInt() : 0;
-                    ImGui::AlignTextToFramePadding();
-                    ImGui::TextUnformatted(option.Label.c_str());
-                    ImGui::SameLine(display.x * 0.44f);
-                    ImGui::Text("%d", static_cast<int>(value));
-                    Record(option.Name);
-                    if (!option.IsReadOnly()) {
-                        int64_t change = 0;
-                        if (StepButton("-100")) change = -100;
-                        Record(option.Name + ".-100");
-                        if (StepButton("-")) change = -1;
-                        Record(option.Name + ".-");
-                        if (StepButton("+")) change = 1;
-                        Record(option.Name + ".+");
-                        if (StepButton("+100")) change = 100;
-                        Record(option.Name + ".+100");
-                        if (change != 0) {
-                            auto set = option.SetInt;
-                            actions.push_back([set, value, change] { set(Saturated(value + change)); });
+                    case DebugOptionKind::Integer: {
+                        const int32_t value = option.GetInt ? option.GetInt() : 0;
+                        ImGui::AlignTextToFramePadding();
+                        ImGui::TextUnformatted(option.Label.c_str());
+                        ImGui::SameLine(display.x * 0.44f);
+                        ImGui::Text("%d", static_cast<int>(value));
+                        Record(option.Name);
+                        if (!option.IsReadOnly()) {
+                            int64_t change = 0;
+                            if (StepButton("-100")) change = -100;
+                            Record(option.Name + ".-100");
+                            if (StepButton("-")) change = -1;
+                            Record(option.Name + ".-");
+                            if (StepButton("+")) change = 1;
+                            Record(option.Name + ".+");
+                            if (StepButton("+100")) change = 100;
+                            Record(option.Name + ".+100");
+                            if (change != 0) {
+                                auto set = option.SetInt;
+                                actions.push_back([set, value, change] { set(Saturated(value + change)); });
+                            }
                         }
+                        break;
                     }
-                    break;
-                }
-                case DebugOptionKind::Text: {
-                    ImGui::TextUnformatted(option.Label.c_str());
-                    const std::string text = option.GetText ? option.GetText() : std::string();
-                    ImGui::Indent();
-                    ImGui::PushTextWrapPos(0.0f);
-                    ImGui::TextUnformatted(text.empty() ? " " : text.c_str());
-                    ImGui::PopTextWrapPos();
-                    Record(option.Name);
-                    ImGui::Unindent();
-                    break;
-                }
-                case DebugOptionKind::Action:
-                    if (ImGui::Button(option.Label.c_str()) && option.Invoke) actions.push_back(option.Invoke);
-                    Record(option.Name);
-                    break;
+                    case DebugOptionKind::Text: {
+                        ImGui::TextUnformatted(option.Label.c_str());
+                        const std::string text = option.GetText ? option.GetText() : std::string();
+                        ImGui::Indent();
+                        ImGui::PushTextWrapPos(0.0f);
+                        ImGui::TextUnformatted(text.empty() ? " " : text.c_str());
+                        ImGui::PopTextWrapPos();
+                        Record(option.Name);
+                        ImGui::Unindent();
+                        break;
+                    }
+                    case DebugOptionKind::Action:
+                        if (ImGui::Button(option.Label.c_str()) && option.Invoke) actions.push_back(option.Invoke);
+                        Record(option.Name);
+                        break;
                 }
                 ImGui::PopID();
             }
@@ -238,10 +239,11 @@ void DebugPanel::Convert(UiDrawList& list) {
         list.vertices.reserve(list.vertices.size() + static_cast<size_t>(cmdList->VtxBuffer.Size));
         for (const ImDrawVert& v : cmdList->VtxBuffer) {
             const ImU32 c = v.col;
-            list.vertices.push_back({{v.pos.x, height - v.pos.y},
-                                     {v.uv.x, 1.0f - v.uv.y},
-                                     {static_cast<uint8_t>(c >> IM_COL32_R_SHIFT), static_cast<uint8_t>(c >> IM_COL32_G_SHIFT),
-                                      static_cast<uint8_t>(c >> IM_COL32_B_SHIFT), static_cast<uint8_t>(c >> IM_COL32_A_SHIFT)}});
+            list.vertices.push_back(
+                {{v.pos.x, height - v.pos.y},
+                 {v.uv.x, 1.0f - v.uv.y},
+                 {static_cast<uint8_t>(c >> IM_COL32_R_SHIFT), static_cast<uint8_t>(c >> IM_COL32_G_SHIFT),
+                  static_cast<uint8_t>(c >> IM_COL32_B_SHIFT), static_cast<uint8_t>(c >> IM_COL32_A_SHIFT)}});
         }
         for (const ImDrawCmd& cmd : cmdList->CmdBuffer) {
             if (cmd.UserCallback || cmd.ElemCount == 0) continue;

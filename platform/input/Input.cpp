@@ -1,5 +1,5 @@
-#include "platform/core/ProcessState.h"
 #include "platform/input/Input.h"
+#include "platform/core/ProcessState.h"
 
 #include <map>
 #include <set>

@@ -1,5 +1,5 @@
-#include "platform/core/ProcessState.h"
 #include "platform/net/WebClient.h"
+#include "platform/core/ProcessState.h"
 
 #include <curl/curl.h>
 
@@ -185,7 +185,8 @@ void WebClient::Poll() {
             curl_easy_getinfo(transfer->easy, CURLINFO_REQUEST_SIZE, &requestSize);
             result.requestSent = requestSize > 0 || result.status != 0;
             if (message->data.result != CURLE_OK)
-                result.error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(message->data.result);
+                result.error =
+                    transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(message->data.result);
             result.body = std::move(transfer->response);
             curl_multi_remove_handle(_state->multi, transfer->easy);
 

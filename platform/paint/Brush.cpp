@@ -102,7 +102,9 @@ Vector2 BrushStamp::UvToPixel(const Texture2D& texture, Vector2 uv) {
     return {uv.x * static_cast<float>(texture.width()), uv.y * static_cast<float>(texture.height())};
 }
 
-int BrushStamp::Dab(Texture2D& texture, Vector2 pixel, const Brush& brush) { return Line(texture, pixel, pixel, brush); }
+int BrushStamp::Dab(Texture2D& texture, Vector2 pixel, const Brush& brush) {
+    return Line(texture, pixel, pixel, brush);
+}
 
 int BrushStamp::Line(Texture2D& texture, Vector2 from, Vector2 to, const Brush& brush) {
     const float r = std::max(brush.radius, 0.5f);

@@ -26,8 +26,9 @@ std::shared_ptr<Texture2D> HalfSize(const Texture2D& src) {
                     const Color32 c = src.GetPixel32(sx, sy);
                     sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a, ++n;
                 }
-            out->SetPixel32(x, y, {static_cast<uint8_t>(sum[0] / n), static_cast<uint8_t>(sum[1] / n),
-                                   static_cast<uint8_t>(sum[2] / n), static_cast<uint8_t>(sum[3] / n)});
+            out->SetPixel32(x, y,
+                            {static_cast<uint8_t>(sum[0] / n), static_cast<uint8_t>(sum[1] / n),
+                             static_cast<uint8_t>(sum[2] / n), static_cast<uint8_t>(sum[3] / n)});
         }
     return out;
 }

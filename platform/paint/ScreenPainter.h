@@ -6,8 +6,8 @@
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/input/InputEvents.h"
-#include "platform/paint/Brush.h"
 #include "platform/math/Ray.h"
+#include "platform/paint/Brush.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
 

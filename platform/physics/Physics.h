@@ -15,10 +15,10 @@ class Collider;
 // Where a ray met a collider.
 struct RaycastHit {
     Vector3 point;
-    Vector3 normal;          // unit surface normal at the point, facing the ray
-    float distance = 0;      // from the ray origin
+    Vector3 normal;      // unit surface normal at the point, facing the ray
+    float distance = 0;  // from the ray origin
     Collider* collider = nullptr;
-    Vector2 textureCoord;    // 0..1 across a QuadCollider; zero for other shapes
+    Vector2 textureCoord;  // 0..1 across a QuadCollider; zero for other shapes
 };
 
 // Queries and settings of the current engine's physics world. Moved transforms reach the world once

@@ -44,7 +44,7 @@ private:
     float _mass = 1.0f;
     bool _useGravity = true;
     bool _isKinematic = false;
-    bool _live = false;                 // between OnActivated and OnDeactivated
+    bool _live = false;                         // between OnActivated and OnDeactivated
     Vector3 _linearVelocity, _angularVelocity;  // kept while the Bullet body is rebuilt or absent
 };
 

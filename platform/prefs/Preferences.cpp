@@ -86,10 +86,9 @@ FileState Inspect(const std::string& path) {
 
 [[noreturn]] void ReadFailed(sqlite3* db, const std::string& path) {
     const int code = sqlite3_errcode(db) & 0xff;
-    const char* what = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? "is damaged: "
-                       : code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN
-                           ? "cannot be opened: "
-                           : "cannot be read: ";
+    const char* what = code == SQLITE_CORRUPT || code == SQLITE_NOTADB                          ? "is damaged: "
+                       : code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN ? "cannot be opened: "
+                                                                                                : "cannot be read: ";
     throw PreferencesError(path, what + Reason(db) + "; the file was left as it is");
 }
 
@@ -122,8 +121,9 @@ void CheckExisting(const std::string& path) {
     const int32_t applicationId = std::stoi(QueryTexts(db, path, "PRAGMA application_id").at(0));
     const int objects = std::stoi(QueryTexts(db, path, "SELECT count(*) FROM sqlite_master").at(0));
     if (applicationId != ApplicationId && !(applicationId == 0 && objects == 0))
-        throw PreferencesError(path, "is a SQLite database of another program, not a preferences file; "
-                                     "the file was left as it is");
+        throw PreferencesError(path,
+                               "is a SQLite database of another program, not a preferences file; "
+                               "the file was left as it is");
 
     const std::vector<std::string> columns =
         QueryTexts(db, path, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
@@ -272,8 +272,7 @@ std::optional<Preferences::ValueType> Preferences::TypeOf(const std::string& key
 
 int32_t Preferences::GetInt(const std::string& key, int32_t defaultValue) const {
     ResetGuard guard{_statements.get};
-    if (!Lookup(key) || sqlite3_column_int(_statements.get, 0) != static_cast<int>(ValueType::Int))
-        return defaultValue;
+    if (!Lookup(key) || sqlite3_column_int(_statements.get, 0) != static_cast<int>(ValueType::Int)) return defaultValue;
     return static_cast<int32_t>(sqlite3_column_int64(_statements.get, 1));
 }
 
@@ -296,8 +295,10 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
 
 std::string Preferences::StoredValue::Describe() const {
     switch (kind) {
-        case Kind::Null: return "NULL";
-        case Kind::Integer: return std::to_string(integer);
+        case Kind::Null:
+            return "NULL";
+        case Kind::Integer:
+            return std::to_string(integer);
         case Kind::Real: {
             char buffer[32];
             std::snprintf(buffer, sizeof buffer, "%.9g", real);
@@ -307,7 +308,8 @@ std::string Preferences::StoredValue::Describe() const {
             constexpr size_t Shown = 40;
             return "text \"" + (bytes.size() > Shown ? bytes.substr(0, Shown) + "..." : bytes) + "\"";
         }
-        case Kind::Blob: return "a blob of " + std::to_string(bytes.size()) + " bytes";
+        case Kind::Blob:
+            return "a blob of " + std::to_string(bytes.size()) + " bytes";
     }
     return "NULL";
 }
@@ -336,7 +338,8 @@ std::optional<Preferences::StoredValue> Preferences::Read(const std::string& key
             if (bytes) value.bytes.assign(bytes, static_cast<size_t>(sqlite3_column_bytes(row, 1)));
             break;
         }
-        default: value.kind = StoredValue::Kind::Null;
+        default:
+            value.kind = StoredValue::Kind::Null;
     }
     return value;
 }

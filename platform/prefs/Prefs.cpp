@@ -1,5 +1,5 @@
-#include "platform/core/ProcessState.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/core/ProcessState.h"
 
 #include <filesystem>
 #include <memory>

@@ -208,7 +208,8 @@ void BuildFrameDrawList(const Camera* camera, int width, int height, FrameDrawLi
             if (!item.castsShadow) continue;
             const Vector3 p = out.lightViewProjection.MultiplyPoint3x4(item.model.GetPosition());
             const Matrix4x4& m = item.model;
-            const float size = Vector3(m.m[0], m.m[1], m.m[2]).magnitude() + Vector3(m.m[4], m.m[5], m.m[6]).magnitude() +
+            const float size = Vector3(m.m[0], m.m[1], m.m[2]).magnitude() +
+                               Vector3(m.m[4], m.m[5], m.m[6]).magnitude() +
                                Vector3(m.m[8], m.m[9], m.m[10]).magnitude();
             const float reach = 1 + size / kShadowRadius;
             item.castsShadow = std::abs(p.x) < reach && std::abs(p.y) < reach;
@@ -230,12 +231,16 @@ void BuildFrameDrawList(const Camera* camera, int width, int height, FrameDrawLi
         groups.push_back({Vector3::Dot(b->transform().Position() - camPos, forward), 1, b});
     for (TextLabel3D* l : RenderRegistry::TextLabels().Items())
         if (!l->text().empty()) groups.push_back({Vector3::Dot(l->transform().Position() - camPos, forward), 2, l});
-    std::stable_sort(groups.begin(), groups.end(), [](const SpriteGroup& a, const SpriteGroup& b) { return a.depth > b.depth; });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const SpriteGroup& a, const SpriteGroup& b) { return a.depth > b.depth; });
     SpriteWriter w{out};
     for (const auto& g : groups) {
-        if (g.kind == 0) AddParticles(w, *static_cast<ParticleSystem*>(g.item), right, up);
-        else if (g.kind == 1) AddBillboard(w, *static_cast<Billboard*>(g.item), camPos, right, up);
-        else AddLabel(w, *static_cast<TextLabel3D*>(g.item), right, up);
+        if (g.kind == 0)
+            AddParticles(w, *static_cast<ParticleSystem*>(g.item), right, up);
+        else if (g.kind == 1)
+            AddBillboard(w, *static_cast<Billboard*>(g.item), camPos, right, up);
+        else
+            AddLabel(w, *static_cast<TextLabel3D*>(g.item), right, up);
     }
 }
 

@@ -21,7 +21,7 @@ struct MeshDrawItem {
     Texture2D* texture = nullptr;  // none: plain colour
     bool unlit = false;
     bool castsShadow = false;  // opaque and lit
-    float viewDepth = 0;  // distance in front of the camera
+    float viewDepth = 0;       // distance in front of the camera
 };
 
 // Camera-facing quads of particles, billboards and 3D text, in world space.
@@ -46,7 +46,7 @@ struct FrameDrawList {
     Vector3 cameraPosition;
     CameraClearFlags clear = CameraClearFlags::Skybox;
     Color skyTop, skyBottom;
-    Vector3 lightDirection{0, -1, 0};  // the way the light travels
+    Vector3 lightDirection{0, -1, 0};   // the way the light travels
     Color lightColor = Color::black();  // colour times intensity; black without a light
     Color ambient;
     // Shadows: the light's orthographic view of the region around what the camera looks at.

@@ -11,7 +11,7 @@ ParticleSettings ParticlePresets::Confetti() {
     s.startSize = {0.12f, 0.22f};
     s.startRotation = {0, 360};
     s.angularVelocity = {-360, 360};
-    s.palette = {{0.96f, 0.26f, 0.31f, 1}, {0.99f, 0.8f, 0.18f, 1}, {0.22f, 0.74f, 0.38f, 1},
+    s.palette = {{0.96f, 0.26f, 0.31f, 1}, {0.99f, 0.8f, 0.18f, 1},  {0.22f, 0.74f, 0.38f, 1},
                  {0.2f, 0.55f, 0.96f, 1},  {0.74f, 0.35f, 0.93f, 1}, {1.0f, 0.55f, 0.15f, 1}};
     s.gravityModifier = 0.5f;
     s.drag = 1.2f;

@@ -58,7 +58,8 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Advance(Particle& p, float dt) const {
     p.age += dt;
-    p.velocity = (p.velocity + Vector3{0, -kGravity * settings.gravityModifier * dt, 0}) * std::max(0.0f, 1.0f - settings.drag * dt);
+    p.velocity = (p.velocity + Vector3{0, -kGravity * settings.gravityModifier * dt, 0}) *
+                 std::max(0.0f, 1.0f - settings.drag * dt);
     p.position += p.velocity * dt;
     p.rotation += p.angularVelocity * dt;
 }
@@ -70,7 +71,8 @@ void ParticleSystem::EmitOne(float advance) {
     Vector3 axis = settings.direction.sqrMagnitude() > 1e-8f ? settings.direction.normalized() : Vector3::forward();
     Vector3 localPos, localDir = axis;
     switch (settings.shape) {
-        case ParticleShape::Point: break;
+        case ParticleShape::Point:
+            break;
         case ParticleShape::Cone: {
             // A direction inside the cone (uniform over its cap) and a start point on its base disc.
             Quaternion toAxis = Quaternion::FromTo(Vector3::forward(), axis);

@@ -13,9 +13,9 @@
 namespace platform {
 
 struct ParticleBurst {
-    float time = 0;    // seconds into the system's cycle
+    float time = 0;  // seconds into the system's cycle
     int count = 10;
-    int cycles = 1;    // how many times it fires
+    int cycles = 1;         // how many times it fires
     float interval = 0.1f;  // seconds between cycles
 };
 

@@ -81,7 +81,8 @@ Mesh MakeRoundBody(float r, float stretch) {
     const int halfRings = 8;
     std::vector<std::pair<float, float>> rings;  // (polar angle, y offset), top to bottom
     for (int i = 0; i <= halfRings; ++i) rings.push_back({Mathf::PI * 0.5f * i / halfRings, stretch});
-    for (int i = 0; i <= halfRings; ++i) rings.push_back({Mathf::PI * 0.5f * (1 + static_cast<float>(i) / halfRings), -stretch});
+    for (int i = 0; i <= halfRings; ++i)
+        rings.push_back({Mathf::PI * 0.5f * (1 + static_cast<float>(i) / halfRings), -stretch});
     if (stretch == 0) rings.erase(rings.begin() + halfRings);  // no duplicated equator
     const float height = 2 * (r + stretch);
     std::vector<uint32_t> grid;
@@ -143,8 +144,8 @@ std::optional<PrimitiveType> PrimitiveTypeFromName(std::string_view name) {
 }
 
 const Mesh& Primitives::Get(PrimitiveType type) {
-    static const std::array<Mesh, kPrimitiveTypeCount> meshes = {MakeBox(), MakeRoundBody(0.5f, 0), MakeRoundBody(0.5f, 0.5f),
-                                                                 MakeCylinder(), MakeQuad()};
+    static const std::array<Mesh, kPrimitiveTypeCount> meshes = {MakeBox(), MakeRoundBody(0.5f, 0),
+                                                                 MakeRoundBody(0.5f, 0.5f), MakeCylinder(), MakeQuad()};
     return meshes[static_cast<size_t>(type)];
 }
 

@@ -72,20 +72,28 @@ void RegisterRenderComponents() {
     ComponentRegistry::Register("CameraBrain", [](GameObject& go, const PrefabFields& f) {
         std::string style = f.GetString("blendStyle", std::string("EaseInOut"));
         CameraBlendDefinition blend;
-        if (style == "Cut") blend.style = BlendStyle::Cut;
-        else if (style == "Linear") blend.style = BlendStyle::Linear;
-        else if (style == "EaseInOut") blend.style = BlendStyle::EaseInOut;
-        else f.Fail("blendStyle", "unknown blend style \"" + style + "\" (Cut, Linear or EaseInOut)");
+        if (style == "Cut")
+            blend.style = BlendStyle::Cut;
+        else if (style == "Linear")
+            blend.style = BlendStyle::Linear;
+        else if (style == "EaseInOut")
+            blend.style = BlendStyle::EaseInOut;
+        else
+            f.Fail("blendStyle", "unknown blend style \"" + style + "\" (Cut, Linear or EaseInOut)");
         blend.time = f.GetFloat("blendTime", 2.0f);
         go.AddComponent<CameraBrain>(blend);
     });
     ComponentRegistry::Register("ParticleSystem", [](GameObject& go, const PrefabFields& f) {
         std::string preset = f.GetString("preset");
         ParticleSettings s;
-        if (preset == "Confetti") s = ParticlePresets::Confetti();
-        else if (preset == "Smoke") s = ParticlePresets::Smoke();
-        else if (preset == "HitSparks") s = ParticlePresets::HitSparks();
-        else f.Fail("preset", "unknown particle preset \"" + preset + "\" (Confetti, Smoke or HitSparks)");
+        if (preset == "Confetti")
+            s = ParticlePresets::Confetti();
+        else if (preset == "Smoke")
+            s = ParticlePresets::Smoke();
+        else if (preset == "HitSparks")
+            s = ParticlePresets::HitSparks();
+        else
+            f.Fail("preset", "unknown particle preset \"" + preset + "\" (Confetti, Smoke or HitSparks)");
         s.playOnAwake = f.GetBool("playOnAwake", s.playOnAwake);
         go.AddComponent<ParticleSystem>(s);
     });

@@ -190,21 +190,25 @@ RenderDevice::RenderDevice() {
         const Mesh& mesh = Primitives::Get(static_cast<PrimitiveType>(i));
         glBindVertexArray(_meshVao[i]);
         glBindBuffer(GL_ARRAY_BUFFER, _meshVbo[i]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                     mesh.vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _meshEbo[i]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         _meshIndexCount[i] = static_cast<uint32_t>(mesh.indices.size());
     }
 
-    auto makeDynamic = [](GLuint& vao, GLuint& vbo, GLuint& ebo, int posSize, GLsizei stride, size_t uvOffset, size_t colorOffset) {
+    auto makeDynamic = [](GLuint& vao, GLuint& vbo, GLuint& ebo, int posSize, GLsizei stride, size_t uvOffset,
+                          size_t colorOffset) {
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ebo);
@@ -218,7 +222,8 @@ RenderDevice::RenderDevice() {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(colorOffset));
     };
-    makeDynamic(_spriteVao, _spriteVbo, _spriteEbo, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, uv), offsetof(SpriteVertex, color));
+    makeDynamic(_spriteVao, _spriteVbo, _spriteEbo, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, uv),
+                offsetof(SpriteVertex, color));
     makeDynamic(_uiVao, _uiVbo, _uiEbo, 2, sizeof(UiVertex), offsetof(UiVertex, uv), offsetof(UiVertex, color));
     glGenVertexArrays(1, &_emptyVao);
     glBindVertexArray(0);
@@ -316,7 +321,8 @@ void RenderDevice::EnsureTarget(int w, int h) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTex, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthRb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("RenderDevice: the frame target of " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
+        Log::Error("RenderDevice: the frame target of " + std::to_string(w) + "x" + std::to_string(h) +
+                   " is incomplete");
     _targetW = w;
     _targetH = h;
     _drewFrame = false;
@@ -446,7 +452,8 @@ void RenderDevice::DrawMeshes(const FrameDrawList& frame) {
             Matrix4x4 full = frame.viewProjection * item.model;
             Matrix4x4 inv = item.model.inverse();
             // Normals go through the inverse transpose so non-uniform scale keeps them perpendicular.
-            float n[9] = {inv(0, 0), inv(0, 1), inv(0, 2), inv(1, 0), inv(1, 1), inv(1, 2), inv(2, 0), inv(2, 1), inv(2, 2)};
+            float n[9] = {inv(0, 0), inv(0, 1), inv(0, 2), inv(1, 0), inv(1, 1),
+                          inv(1, 2), inv(2, 0), inv(2, 1), inv(2, 2)};
             glUniformMatrix4fv(mvp, 1, GL_FALSE, full.m.data());
             if (frame.shadows) {
                 Matrix4x4 light = frame.lightViewProjection * item.model;
@@ -513,10 +520,11 @@ void RenderDevice::DrawUi(const FrameDrawList& frame) {
     glUniform1i(_ui->Loc("uTex"), 0);
     glBindVertexArray(_uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui->vertices.size() * sizeof(UiVertex)), ui->vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiEbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui->indices.size() * sizeof(uint32_t)), ui->indices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui->vertices.size() * sizeof(UiVertex)), ui->vertices.data(),
                  GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui->indices.size() * sizeof(uint32_t)),
+                 ui->indices.data(), GL_STREAM_DRAW);
     // Clip rectangles are in window pixels; the target may be at another resolution.
     const float sx = static_cast<float>(_targetW) / static_cast<float>(frame.width);
     const float sy = static_cast<float>(_targetH) / static_cast<float>(frame.height);

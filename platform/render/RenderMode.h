@@ -11,9 +11,12 @@ enum class RenderMode { Window, Offscreen, Headless };
 
 constexpr std::string_view RenderModeName(RenderMode mode) {
     switch (mode) {
-        case RenderMode::Window: return "window";
-        case RenderMode::Offscreen: return "offscreen";
-        case RenderMode::Headless: return "headless";
+        case RenderMode::Window:
+            return "window";
+        case RenderMode::Offscreen:
+            return "offscreen";
+        case RenderMode::Headless:
+            return "headless";
     }
     return "unknown";
 }

@@ -18,8 +18,15 @@ public:
     static Color skyColor() { return _skyTop; }
     static Color skyTopColor() { return _skyTop; }
     static Color skyBottomColor() { return _skyMode == SkyMode::Color ? _skyTop : _skyBottom; }
-    static void SetSkyColor(Color c) { _skyMode = SkyMode::Color; _skyTop = _skyBottom = c; }
-    static void SetSkyGradient(Color top, Color bottom) { _skyMode = SkyMode::Gradient; _skyTop = top; _skyBottom = bottom; }
+    static void SetSkyColor(Color c) {
+        _skyMode = SkyMode::Color;
+        _skyTop = _skyBottom = c;
+    }
+    static void SetSkyGradient(Color top, Color bottom) {
+        _skyMode = SkyMode::Gradient;
+        _skyTop = top;
+        _skyBottom = bottom;
+    }
 
     // Directional-light shadows from opaque lit meshes onto lit meshes.
     static bool shadows() { return _shadows; }

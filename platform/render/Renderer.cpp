@@ -13,8 +13,7 @@
 
 namespace platform {
 
-Renderer::Renderer(Window* window)
-    : _mode(window ? window->mode() : RenderMode::Headless), _window(window) {
+Renderer::Renderer(Window* window) : _mode(window ? window->mode() : RenderMode::Headless), _window(window) {
     if (_current) Log::Warning("Renderer: a second renderer replaces the first as the current one");
     _current = this;
     if (_mode != RenderMode::Headless) {

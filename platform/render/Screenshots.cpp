@@ -22,7 +22,8 @@ void Screenshots::Disable() { _directory.clear(); }
 std::string Screenshots::SafeFileName(const std::string& name) {
     std::string out;
     for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                  c == '.';
         out += ok ? c : '_';
     }
     // No hidden files; with separators gone, a leading '.' was the only way to name "." or "..".

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/core/Log.h"
@@ -121,7 +121,9 @@ bool Window::OpenGl() {
     Screen::SetSize(w, h);
     if (_options.mode == RenderMode::Window) {
         float ddpi = 0;
-        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window)), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window)), &ddpi, nullptr, nullptr) ==
+                0 &&
+            ddpi > 0)
             Screen::SetDpi(ddpi);
     }
     ApplySwapInterval();
@@ -204,8 +206,12 @@ void Window::UpdatePause() {
 void Window::HandleWindowEvent(const SDL_Event& e) {
     switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: Screen::SetSize(e.window.data1, e.window.data2); break;
-        case SDL_WINDOWEVENT_CLOSE: QuitRequested.Raise(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+            Screen::SetSize(e.window.data1, e.window.data2);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            QuitRequested.Raise();
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (Engine* engine = TargetEngine()) engine->SetAppFocused(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -220,7 +226,8 @@ void Window::HandleWindowEvent(const SDL_Event& e) {
             _minimised = false;
             UpdatePause();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -230,8 +237,12 @@ void Window::HandleEvent(const SDL_Event& e) {
     auto flipY = [h](float y) { return h - y - 0.5f; };
     switch (e.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING: QuitRequested.Raise(); break;
-        case SDL_WINDOWEVENT: HandleWindowEvent(e); break;
+        case SDL_APP_TERMINATING:
+            QuitRequested.Raise();
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(e);
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:
             _inBackground = true;
@@ -252,7 +263,8 @@ void Window::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             // The mouse stands in for a finger: it only moves while pressed.
             if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
-            EmitPointer(PointerPhase::Move, static_cast<float>(e.motion.x) + 0.5f, flipY(static_cast<float>(e.motion.y)), 0);
+            EmitPointer(PointerPhase::Move, static_cast<float>(e.motion.x) + 0.5f,
+                        flipY(static_cast<float>(e.motion.y)), 0);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -260,7 +272,8 @@ void Window::HandleEvent(const SDL_Event& e) {
             bool down = e.type == SDL_FINGERDOWN;
             int id = FingerSlot(e.tfinger.fingerId, down);
             if (id < 0) break;
-            PointerPhase phase = down ? PointerPhase::Down : (e.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move);
+            PointerPhase phase =
+                down ? PointerPhase::Down : (e.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move);
             EmitPointer(phase, e.tfinger.x * w, h - e.tfinger.y * h, id);
             if (e.type == SDL_FINGERUP) _fingers.erase(e.tfinger.fingerId);
             break;
@@ -271,20 +284,34 @@ void Window::HandleEvent(const SDL_Event& e) {
             bool down = e.type == SDL_KEYDOWN;
             std::optional<KeyCode> key;
             switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE: key = KeyCode::Escape; break;
-                case SDLK_AC_BACK: key = KeyCode::Back; break;
-                case SDLK_F1: key = KeyCode::F1; break;
-                case SDLK_F12: key = KeyCode::F12; break;
-                case SDLK_SPACE: key = KeyCode::Space; break;
-                case SDLK_RETURN: key = KeyCode::Return; break;
-                default: break;
+                case SDLK_ESCAPE:
+                    key = KeyCode::Escape;
+                    break;
+                case SDLK_AC_BACK:
+                    key = KeyCode::Back;
+                    break;
+                case SDLK_F1:
+                    key = KeyCode::F1;
+                    break;
+                case SDLK_F12:
+                    key = KeyCode::F12;
+                    break;
+                case SDLK_SPACE:
+                    key = KeyCode::Space;
+                    break;
+                case SDLK_RETURN:
+                    key = KeyCode::Return;
+                    break;
+                default:
+                    break;
             }
             if (!key) break;
             if (*key == KeyCode::F12 && down && Screenshots::Enabled()) Screenshots::TakeNumbered();
             EmitKey(*key, down);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

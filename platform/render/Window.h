@@ -91,8 +91,8 @@ private:
     bool _sdlVideo = false;
     int _swapInterval = -2;
     bool _mouseDown = false;
-    bool _minimised = false;     // the window is iconified
-    bool _inBackground = false;  // the platform sent the application to the background
+    bool _minimised = false;          // the window is iconified
+    bool _inBackground = false;       // the platform sent the application to the background
     std::map<int64_t, int> _fingers;  // SDL finger id -> pointer id
     std::function<void(const PointerSample&)> _pointerSink;
     std::function<void(const KeySample&)> _keySink;

@@ -259,10 +259,12 @@ Ref<ParticleSystem> BuildScene(const DemoLayout& L, const std::shared_ptr<Textur
 std::vector<RenderDemoProbe> RenderDemoProbes(int width, int height) {
     DemoLayout L;
     Matrix4x4 view = Matrix4x4::TRS(L.cameraPosition, L.CameraRotation(), Vector3::one()).inverse();
-    Matrix4x4 vp = Matrix4x4::Perspective(L.fov, static_cast<float>(width) / static_cast<float>(height), 0.3f, 1000.0f) * view;
+    Matrix4x4 vp =
+        Matrix4x4::Perspective(L.fov, static_cast<float>(width) / static_cast<float>(height), 0.3f, 1000.0f) * view;
     auto project = [&](Vector3 w) {
         Vector3 ndc = vp.MultiplyPoint(w);
-        return std::pair<int, int>{static_cast<int>((ndc.x + 1) * 0.5f * width), static_cast<int>((ndc.y + 1) * 0.5f * height)};
+        return std::pair<int, int>{static_cast<int>((ndc.x + 1) * 0.5f * width),
+                                   static_cast<int>((ndc.y + 1) * 0.5f * height)};
     };
     std::vector<RenderDemoProbe> probes;
     probes.push_back({"sky top", 6, height - 6, L.skyTop, true, 14});
@@ -282,7 +284,9 @@ std::vector<RenderDemoProbe> RenderDemoProbes(int width, int height) {
         Rect px = L.OnScreen(r, width, height);
         return std::pair<int, int>{static_cast<int>(px.x + px.width * fx), static_cast<int>(px.y + px.height * fy)};
     };
-    auto add = [&](const char* name, std::pair<int, int> p, Color c) { probes.push_back({name, p.first, p.second, c, true}); };
+    auto add = [&](const char* name, std::pair<int, int> p, Color c) {
+        probes.push_back({name, p.first, p.second, c, true});
+    };
     add("panel", at({L.panelBlank.x, L.panelBlank.y, 0, 0}, 0, 0), L.panelColor);
     add("image dot", at(L.image, 0.5f, 0.5f), L.imageDot);
     add("image corner", at(L.image, 0.06f, 0.06f), L.imageBack);
@@ -302,11 +306,13 @@ int RunRenderDemo(const RenderDemoOptions& options) {
     Engine engine(windowed ? std::make_unique<MonotonicClock>() : nullptr);
     Window window({options.mode, options.width, options.height, "Inkstride render demo", true});
     if (!window.IsOpen()) {
-        Log::Error("Render demo: cannot open the " + std::string(RenderModeName(options.mode)) + " surface: " + window.Error());
+        Log::Error("Render demo: cannot open the " + std::string(RenderModeName(options.mode)) +
+                   " surface: " + window.Error());
         return 1;
     }
     Renderer renderer(&window);
-    Log::Info("Render demo: " + std::string(RenderModeName(options.mode)) + " mode, GL renderer: " + renderer.RendererName());
+    Log::Info("Render demo: " + std::string(RenderModeName(options.mode)) +
+              " mode, GL renderer: " + renderer.RendererName());
     if (!options.screenshotDir.empty()) Screenshots::Enable(options.screenshotDir);
 
     DemoLayout layout;

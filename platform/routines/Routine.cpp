@@ -35,9 +35,7 @@ namespace detail {
 RoutinePromise::RoutinePromise(std::source_location where)
     : identity(RoutineIdentity::FromSignature(where.function_name())) {}
 
-Routine RoutinePromise::get_return_object() {
-    return Routine(Routine::Handle::from_promise(*this));
-}
+Routine RoutinePromise::get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
 
 void RoutinePromise::unhandled_exception() {
     try {

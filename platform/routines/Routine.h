@@ -48,9 +48,8 @@ class Routine;
 namespace detail {
 struct RoutineState;
 
-using YieldedWait = std::variant<std::monostate, NextFrame, EndOfFrame, PhysicsStep, WaitSeconds,
-                                 WaitSecondsRealtime, WaitUntil, WaitWhile, std::shared_ptr<CustomWait>,
-                                 std::shared_ptr<Routine>>;
+using YieldedWait = std::variant<std::monostate, NextFrame, EndOfFrame, PhysicsStep, WaitSeconds, WaitSecondsRealtime,
+                                 WaitUntil, WaitWhile, std::shared_ptr<CustomWait>, std::shared_ptr<Routine>>;
 
 struct RoutinePromise {
     explicit RoutinePromise(std::source_location where = std::source_location::current());
@@ -61,30 +60,64 @@ struct RoutinePromise {
     void return_void() {}
     void unhandled_exception();
 
-    std::suspend_always yield_value(std::nullptr_t) { wait = NextFrame{}; return {}; }
-    std::suspend_always yield_value(NextFrame w) { wait = w; return {}; }
-    std::suspend_always yield_value(EndOfFrame w) { wait = w; return {}; }
-    std::suspend_always yield_value(PhysicsStep w) { wait = w; return {}; }
-    std::suspend_always yield_value(WaitSeconds w) { wait = w; return {}; }
-    std::suspend_always yield_value(WaitSecondsRealtime w) { wait = w; return {}; }
+    std::suspend_always yield_value(std::nullptr_t) {
+        wait = NextFrame{};
+        return {};
+    }
+    std::suspend_always yield_value(NextFrame w) {
+        wait = w;
+        return {};
+    }
+    std::suspend_always yield_value(EndOfFrame w) {
+        wait = w;
+        return {};
+    }
+    std::suspend_always yield_value(PhysicsStep w) {
+        wait = w;
+        return {};
+    }
+    std::suspend_always yield_value(WaitSeconds w) {
+        wait = w;
+        return {};
+    }
+    std::suspend_always yield_value(WaitSecondsRealtime w) {
+        wait = w;
+        return {};
+    }
     // Waits that own resources are taken by rvalue and moved out at once: the yielded temporary
     // lives across the suspension, and GCC 12 may destroy it a second time when a suspended
     // routine is destroyed, which must then find it empty.
-    std::suspend_always yield_value(WaitUntil&& w) { wait = std::move(w); return {}; }
-    std::suspend_always yield_value(const WaitUntil& w) { wait = w; return {}; }
-    std::suspend_always yield_value(WaitWhile&& w) { wait = std::move(w); return {}; }
-    std::suspend_always yield_value(const WaitWhile& w) { wait = w; return {}; }
-    std::suspend_always yield_value(std::shared_ptr<CustomWait>&& w) { wait = std::move(w); return {}; }
-    std::suspend_always yield_value(const std::shared_ptr<CustomWait>& w) { wait = w; return {}; }
+    std::suspend_always yield_value(WaitUntil&& w) {
+        wait = std::move(w);
+        return {};
+    }
+    std::suspend_always yield_value(const WaitUntil& w) {
+        wait = w;
+        return {};
+    }
+    std::suspend_always yield_value(WaitWhile&& w) {
+        wait = std::move(w);
+        return {};
+    }
+    std::suspend_always yield_value(const WaitWhile& w) {
+        wait = w;
+        return {};
+    }
+    std::suspend_always yield_value(std::shared_ptr<CustomWait>&& w) {
+        wait = std::move(w);
+        return {};
+    }
+    std::suspend_always yield_value(const std::shared_ptr<CustomWait>& w) {
+        wait = w;
+        return {};
+    }
     template <typename W>
-        requires std::is_base_of_v<CustomWait, W>
-    std::suspend_always yield_value(std::shared_ptr<W>&& w) {
+    requires std::is_base_of_v<CustomWait, W> std::suspend_always yield_value(std::shared_ptr<W>&& w) {
         wait = std::shared_ptr<CustomWait>(std::move(w));
         return {};
     }
     template <typename W>
-        requires std::is_base_of_v<CustomWait, W>
-    std::suspend_always yield_value(const std::shared_ptr<W>& w) {
+    requires std::is_base_of_v<CustomWait, W> std::suspend_always yield_value(const std::shared_ptr<W>& w) {
         wait = std::shared_ptr<CustomWait>(w);
         return {};
     }

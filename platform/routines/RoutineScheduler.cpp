@@ -15,15 +15,19 @@ using detail::WaitKind;
 namespace {
 RoutinePass PassFor(WaitKind kind) {
     switch (kind) {
-        case WaitKind::PhysicsStep: return RoutinePass::PhysicsStep;
-        case WaitKind::EndOfFrame: return RoutinePass::EndOfFrame;
+        case WaitKind::PhysicsStep:
+            return RoutinePass::PhysicsStep;
+        case WaitKind::EndOfFrame:
+            return RoutinePass::EndOfFrame;
         case WaitKind::NextFrame:
         case WaitKind::Seconds:
         case WaitKind::SecondsRealtime:
         case WaitKind::Until:
         case WaitKind::While:
-        case WaitKind::Custom: return RoutinePass::Frame;
-        default: return RoutinePass::None;
+        case WaitKind::Custom:
+            return RoutinePass::Frame;
+        default:
+            return RoutinePass::None;
     }
 }
 }  // namespace
@@ -281,13 +285,20 @@ void RoutineScheduler::ResumeFrame() {
     ResumeWhere(RoutinePass::Frame, [&](RoutineState& s) {
         if (s.setFrame >= t.frameCount) return false;  // every frame wait lasts at least one frame
         switch (s.kind) {
-            case WaitKind::NextFrame: return true;
-            case WaitKind::Seconds: return t.time >= s.until;
-            case WaitKind::SecondsRealtime: return t.unscaledTime >= s.until;
-            case WaitKind::Until: return !s.condition || s.condition();
-            case WaitKind::While: return !s.condition || !s.condition();
-            case WaitKind::Custom: return !s.custom || !s.custom->KeepWaiting();
-            default: return false;
+            case WaitKind::NextFrame:
+                return true;
+            case WaitKind::Seconds:
+                return t.time >= s.until;
+            case WaitKind::SecondsRealtime:
+                return t.unscaledTime >= s.until;
+            case WaitKind::Until:
+                return !s.condition || s.condition();
+            case WaitKind::While:
+                return !s.condition || !s.condition();
+            case WaitKind::Custom:
+                return !s.custom || !s.custom->KeepWaiting();
+            default:
+                return false;
         }
     });
 }
@@ -297,8 +308,8 @@ void RoutineScheduler::ResumeEndOfFrame() {
 }
 
 size_t RoutineScheduler::RunningCount() const {
-    return static_cast<size_t>(std::count_if(_states.begin(), _states.end(),
-                                             [](auto& s) { return s->status == RoutineStatus::Running; }));
+    return static_cast<size_t>(
+        std::count_if(_states.begin(), _states.end(), [](auto& s) { return s->status == RoutineStatus::Running; }));
 }
 
 void RoutineScheduler::Compact() {
@@ -310,4 +321,3 @@ void RoutineScheduler::Compact() {
 }
 
 }  // namespace platform
-

@@ -8,7 +8,18 @@
 namespace platform {
 
 namespace detail {
-enum class WaitKind { None, NextFrame, EndOfFrame, PhysicsStep, Seconds, SecondsRealtime, Until, While, Custom, Nested };
+enum class WaitKind {
+    None,
+    NextFrame,
+    EndOfFrame,
+    PhysicsStep,
+    Seconds,
+    SecondsRealtime,
+    Until,
+    While,
+    Custom,
+    Nested
+};
 
 // The passes of the frame a routine can wait for; routines waiting for something else (a nested
 // routine) are listed in none.
@@ -90,7 +101,7 @@ private:
     static void Prefetch(const std::vector<Listed>& list, size_t i, size_t count);
 
     std::vector<std::shared_ptr<detail::RoutineState>> _states;  // every routine, in launch order
-    std::vector<Listed> _listed[3];  // per pass, in launch order
+    std::vector<Listed> _listed[3];                              // per pass, in launch order
     std::vector<Listed> _arrivals;
     uint64_t _nextSequence = 0;
     size_t _ended = 0;  // routines ended since the last compaction

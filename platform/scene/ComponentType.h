@@ -23,9 +23,7 @@ public:
     // The entry of a concrete class (typeid of the most derived object).
     static const ComponentType& Of(const std::type_info& concrete);
 
-    int32_t OffsetOf(uint32_t queryId) const {
-        return queryId < _offsets.size() ? _offsets[queryId] : kUnknown;
-    }
+    int32_t OffsetOf(uint32_t queryId) const { return queryId < _offsets.size() ? _offsets[queryId] : kUnknown; }
     void Learn(uint32_t queryId, int32_t offset) const;
 
 private:

@@ -66,7 +66,10 @@ public:
     // time the way it does on the way to the background; then OnAppQuit.
     void SendAppQuit();
 
-    void RequestQuit(int exitCode = 0) { _quitRequested = true; _exitCode = exitCode; }
+    void RequestQuit(int exitCode = 0) {
+        _quitRequested = true;
+        _exitCode = exitCode;
+    }
     bool QuitRequested() const { return _quitRequested; }
     int ExitCode() const { return _exitCode; }
 

@@ -144,7 +144,8 @@ void GameObject::SetParent(Transform* parent, bool worldPositionStays) {
         _transform.SetRotation(rot);
         Vector3 parentScale = parent ? parent->LossyScale() : Vector3::one();
         auto div = [](float a, float b) { return std::fabs(b) < 1e-9f ? a : a / b; };
-        _transform.SetLocalScale({div(scale.x, parentScale.x), div(scale.y, parentScale.y), div(scale.z, parentScale.z)});
+        _transform.SetLocalScale(
+            {div(scale.x, parentScale.x), div(scale.y, parentScale.y), div(scale.z, parentScale.z)});
     }
     RefreshActiveInHierarchy();
 }

@@ -119,8 +119,7 @@ private:
         if (!includeInactive && !_activeInHierarchy) return;
         for (auto& c : _components)
             if (auto* t = ComponentCast<T>(c.get()); t && !c->_destroyRequested) out.push_back(t);
-        for (Transform* child : _transform.Children())
-            child->gameObject().CollectInChildren<T>(out, includeInactive);
+        for (Transform* child : _transform.Children()) child->gameObject().CollectInChildren<T>(out, includeInactive);
     }
 
     std::string _name;

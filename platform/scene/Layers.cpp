@@ -5,11 +5,38 @@
 namespace platform {
 
 namespace {
-constexpr std::array<std::string_view, Layers::Count> kNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "Ground", "Wall", "ClimbWall", "Paintable", "Brick", "Character", "Trigger", "Separator",
-    "Finish", "Canvas", "Skin", "", "", "", "", "",
-    "", "", "", "", "", "", "", ""};
+constexpr std::array<std::string_view, Layers::Count> kNames = {"Default",
+                                                                "TransparentFX",
+                                                                "Ignore Raycast",
+                                                                "",
+                                                                "Water",
+                                                                "UI",
+                                                                "",
+                                                                "",
+                                                                "Ground",
+                                                                "Wall",
+                                                                "ClimbWall",
+                                                                "Paintable",
+                                                                "Brick",
+                                                                "Character",
+                                                                "Trigger",
+                                                                "Separator",
+                                                                "Finish",
+                                                                "Canvas",
+                                                                "Skin",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                ""};
 }  // namespace
 
 int Layers::NameToLayer(std::string_view name) {

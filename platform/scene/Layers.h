@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <cstdint>
 #include <string_view>
 
 namespace platform {

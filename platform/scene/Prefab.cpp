@@ -131,7 +131,8 @@ std::vector<PrefabFields> PrefabFields::Array(std::string_view key) const {
     const auto* v = Find(key);
     if (!v) return out;
     if (!v->is_array()) Fail(key, "expected an array");
-    for (size_t i = 0; i < v->size(); ++i) out.emplace_back((*v)[i], _file, PathOf(key) + "[" + std::to_string(i) + "]");
+    for (size_t i = 0; i < v->size(); ++i)
+        out.emplace_back((*v)[i], _file, PathOf(key) + "[" + std::to_string(i) + "]");
     return out;
 }
 
@@ -170,8 +171,8 @@ std::shared_ptr<const Prefab> Prefab::FromFile(const std::string& file) {
 }
 
 namespace {
-const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
-                                           "scale", "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",  "position",
+                                           "rotation", "scale", "components", "children"};
 
 void Build(GameObject& go, const PrefabFields& f) {
     for (auto& key : f.Keys())
@@ -204,10 +205,10 @@ void Build(GameObject& go, const PrefabFields& f) {
 
 GameObject& Prefab::Instantiate(Transform* parent) const {
     PrefabFields root(_root, _file, "");
-    GameObject& go = GameObject::Create(root.Has("name") && root.Raw()["name"].is_string()
-                                            ? root.Raw()["name"].get<std::string>()
-                                            : std::string("GameObject"),
-                                        parent);
+    GameObject& go =
+        GameObject::Create(root.Has("name") && root.Raw()["name"].is_string() ? root.Raw()["name"].get<std::string>()
+                                                                              : std::string("GameObject"),
+                           parent);
     // Built inactive so that no callback runs before the whole tree is there.
     go.SetActive(false);
     Ref<GameObject> ref(&go);

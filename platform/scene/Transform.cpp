@@ -95,13 +95,9 @@ const Matrix4x4& Transform::LocalToWorldMatrix() const {
     return _world;
 }
 
-Vector3 Transform::Position() const {
-    return _parent ? LocalToWorldMatrix().GetPosition() : _localPosition;
-}
+Vector3 Transform::Position() const { return _parent ? LocalToWorldMatrix().GetPosition() : _localPosition; }
 
-void Transform::SetPosition(Vector3 p) {
-    SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::Rotation() const {
     return _parent ? (_parent->Rotation() * _localRotation).normalized() : _localRotation;

@@ -16,7 +16,8 @@ inline Tween Bind(Tween t, Transform& transform) {
 
 inline Tween DOMove(Transform& t, Vector3 end, float duration) {
     Transform* p = &t;
-    return detail::Bind(Tween::To([p] { return p->Position(); }, [p](Vector3 v) { p->SetPosition(v); }, end, duration), t);
+    return detail::Bind(Tween::To([p] { return p->Position(); }, [p](Vector3 v) { p->SetPosition(v); }, end, duration),
+                        t);
 }
 
 inline Tween DOLocalMove(Transform& t, Vector3 end, float duration) {
@@ -27,14 +28,16 @@ inline Tween DOLocalMove(Transform& t, Vector3 end, float duration) {
 
 inline Tween DOScale(Transform& t, Vector3 end, float duration) {
     Transform* p = &t;
-    return detail::Bind(Tween::To([p] { return p->LocalScale(); }, [p](Vector3 v) { p->SetLocalScale(v); }, end, duration), t);
+    return detail::Bind(
+        Tween::To([p] { return p->LocalScale(); }, [p](Vector3 v) { p->SetLocalScale(v); }, end, duration), t);
 }
 
 inline Tween DOScale(Transform& t, float end, float duration) { return DOScale(t, Vector3(end, end, end), duration); }
 
 inline Tween DORotate(Transform& t, Quaternion end, float duration) {
     Transform* p = &t;
-    return detail::Bind(Tween::To([p] { return p->Rotation(); }, [p](Quaternion q) { p->SetRotation(q); }, end, duration), t);
+    return detail::Bind(
+        Tween::To([p] { return p->Rotation(); }, [p](Quaternion q) { p->SetRotation(q); }, end, duration), t);
 }
 
 inline Tween DOLocalRotate(Transform& t, Quaternion end, float duration) {

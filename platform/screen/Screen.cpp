@@ -1,5 +1,5 @@
-#include "platform/core/ProcessState.h"
 #include "platform/screen/Screen.h"
+#include "platform/core/ProcessState.h"
 
 namespace platform {
 

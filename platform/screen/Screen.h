@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/ProcessState.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 #include "platform/math/Vector.h"
 
 namespace platform {

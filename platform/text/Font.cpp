@@ -19,9 +19,8 @@ struct Range {
     char32_t first, last;
 };
 // Latin with its common extensions, general punctuation, the euro sign, Greek and Cyrillic.
-constexpr Range kRanges[] = {{0x20, 0x7E},     {0xA0, 0xFF},     {0x100, 0x17F}, {0x370, 0x3FF},
-                             {0x400, 0x45F},   {0x2010, 0x2027}, {0x2030, 0x203A}, {0x20AC, 0x20AC},
-                             {0x2122, 0x2122}, {0xFFFD, 0xFFFD}};
+constexpr Range kRanges[] = {{0x20, 0x7E},     {0xA0, 0xFF},     {0x100, 0x17F},   {0x370, 0x3FF},   {0x400, 0x45F},
+                             {0x2010, 0x2027}, {0x2030, 0x203A}, {0x20AC, 0x20AC}, {0x2122, 0x2122}, {0xFFFD, 0xFFFD}};
 
 std::string g_regularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 std::string g_boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

@@ -18,10 +18,10 @@ namespace platform {
 class Font {
 public:
     struct Glyph {
-        Rect uv;         // in the atlas, row 0 at the bottom
-        Rect box;        // at bake size, relative to the pen on the baseline, y up
-        float advance;   // at bake size
-        int index;       // glyph index in the font, for kerning
+        Rect uv;        // in the atlas, row 0 at the bottom
+        Rect box;       // at bake size, relative to the pen on the baseline, y up
+        float advance;  // at bake size
+        int index;      // glyph index in the font, for kerning
     };
 
     // None when the file is missing or not a font; the reason goes to `error`.

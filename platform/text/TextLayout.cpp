@@ -46,7 +46,8 @@ TextLayout LayoutText(const RichText& text, const TextLayoutSettings& s, const F
         const Char& c = chars[i];
         if (!c.glyph) return 0.0f;
         float a = c.glyph->advance * size / c.font->bakeSize();
-        if (i > 0 && chars[i - 1].font == c.font && chars[i - 1].glyph) a += c.font->Kerning(*chars[i - 1].glyph, *c.glyph, size);
+        if (i > 0 && chars[i - 1].font == c.font && chars[i - 1].glyph)
+            a += c.font->Kerning(*chars[i - 1].glyph, *c.glyph, size);
         return a;
     };
 
@@ -133,7 +134,10 @@ TextLayout LayoutText(const RichText& text, const TextLayoutSettings& s, const F
                 float scale = size / c.font->bakeSize();
                 const Rect& b = c.glyph->box;
                 out.glyphs.push_back({{x + b.x * scale, baseline + b.y * scale, b.width * scale, b.height * scale},
-                                      c.glyph->uv, c.span->color.value_or(s.color), c.font, link});
+                                      c.glyph->uv,
+                                      c.span->color.value_or(s.color),
+                                      c.font,
+                                      link});
             }
             x += a - kern;
         }

@@ -1,5 +1,5 @@
-#include "platform/core/ProcessState.h"
 #include "platform/time/Time.h"
+#include "platform/core/ProcessState.h"
 
 #include <algorithm>
 

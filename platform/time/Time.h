@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/core/ProcessState.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProcessState.h"
 
 namespace platform {
 

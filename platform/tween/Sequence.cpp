@@ -63,9 +63,8 @@ Sequence& Sequence::PrependInterval(float seconds) {
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-    Edit(_core, "AppendCallback", [&](internal::SequenceCore& s) {
-        return s.AppendCallback(internal::MakeCallback(std::move(callback)));
-    });
+    Edit(_core, "AppendCallback",
+         [&](internal::SequenceCore& s) { return s.AppendCallback(internal::MakeCallback(std::move(callback))); });
     return *this;
 }
 

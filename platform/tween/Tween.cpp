@@ -67,7 +67,8 @@ std::shared_ptr<internal::TweenCore> TweenHandle::Controllable(const char* what)
     auto c = _core.lock();
     if (!c || c->IsKilled()) return nullptr;
     if (c->Parent()) {
-        Log::Warning(std::string("Tween ") + what + " ignored: the tween is nested in a sequence, control the sequence");
+        Log::Warning(std::string("Tween ") + what +
+                     " ignored: the tween is nested in a sequence, control the sequence");
         return nullptr;
     }
     return c;
@@ -117,9 +118,7 @@ Self& TweenOptions<Self>::SetEase(Ease ease) {
 
 template <class Self>
 Self& TweenOptions<Self>::SetEase(Ease ease, float overshootOrAmplitude, float period) {
-    WithCore(_core, [&](internal::TweenCore& c) {
-        c.options.ease = {ease, overshootOrAmplitude, period, nullptr};
-    });
+    WithCore(_core, [&](internal::TweenCore& c) { c.options.ease = {ease, overshootOrAmplitude, period, nullptr}; });
     return Me();
 }
 
@@ -196,15 +195,15 @@ Self& TweenOptions<Self>::OnUpdate(std::function<void()> callback) {
 
 template <class Self>
 Self& TweenOptions<Self>::OnStepComplete(std::function<void()> callback) {
-    WithCore(_core, [&](internal::TweenCore& c) {
-        c.options.onStepComplete = internal::MakeCallback(std::move(callback));
-    });
+    WithCore(_core,
+             [&](internal::TweenCore& c) { c.options.onStepComplete = internal::MakeCallback(std::move(callback)); });
     return Me();
 }
 
 template <class Self>
 Self& TweenOptions<Self>::OnComplete(std::function<void()> callback) {
-    WithCore(_core, [&](internal::TweenCore& c) { c.options.onComplete = internal::MakeCallback(std::move(callback)); });
+    WithCore(_core,
+             [&](internal::TweenCore& c) { c.options.onComplete = internal::MakeCallback(std::move(callback)); });
     return Me();
 }
 
@@ -233,7 +232,8 @@ Tween Tween::Register(std::shared_ptr<internal::TweenCore> core) {
 template <Tweenable T>
 Tween Tween::To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
                 T endValue, float duration) {
-    return Register(std::make_shared<internal::ValueTween<T>>(std::move(getter), std::move(setter), endValue, duration));
+    return Register(
+        std::make_shared<internal::ValueTween<T>>(std::move(getter), std::move(setter), endValue, duration));
 }
 
 template Tween Tween::To<float>(std::function<float()>, std::function<void(float)>, float, float);
@@ -245,8 +245,8 @@ template Tween Tween::To<Quaternion>(std::function<Quaternion()>, std::function<
 
 Tween Tween::ToPath(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
                     std::vector<Vector3> waypoints, float duration) {
-    return Register(std::make_shared<internal::PathTween>(std::move(getter), std::move(setter), std::move(waypoints),
-                                                          duration));
+    return Register(
+        std::make_shared<internal::PathTween>(std::move(getter), std::move(setter), std::move(waypoints), duration));
 }
 
 Tween& Tween::From(bool relative) {

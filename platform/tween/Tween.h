@@ -23,7 +23,7 @@ class Sequence;
 // Value types a tween can carry.
 template <class T>
 concept Tweenable = std::same_as<T, float> || std::same_as<T, int> || std::same_as<T, Vector2> ||
-                    std::same_as<T, Vector3> || std::same_as<T, Color> || std::same_as<T, Quaternion>;
+    std::same_as<T, Vector3> || std::same_as<T, Color> || std::same_as<T, Quaternion>;
 
 // A weak reference to a tween or sequence owned by the manager. Copies refer to the same tween.
 // An empty handle, or one whose tween was killed, reads as killed and ignores every call.

@@ -8,7 +8,7 @@ namespace platform {
 
 // How a canvas maps its units to screen pixels.
 enum class CanvasScaleMode {
-    ConstantPixelSize,  // scaleFactor as set
+    ConstantPixelSize,    // scaleFactor as set
     ScaleWithScreenSize,  // fit the reference resolution, blending width and height matching
 };
 

@@ -126,8 +126,7 @@ struct EventSystemState {
             if (d.eligibleForClick && hit && HandlerObject<IPointerClickHandler>(hit) == press)
                 Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnUiPointerClick(d); });
         }
-        if (d.dragging)
-            Execute<IEndDragHandler>(d.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnUiEndDrag(d); });
+        if (d.dragging) Execute<IEndDragHandler>(d.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnUiEndDrag(d); });
         p.pressed = false;
         d.dragging = false;
         d.eligibleForClick = false;

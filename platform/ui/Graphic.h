@@ -17,7 +17,8 @@ class RectTransform;
 // (to screen pixels) and the tint and group alpha on top.
 class UiMeshWriter {
 public:
-    UiMeshWriter(UiDrawList& list, const Matrix4x4& localToScreen, Color multiply, std::optional<Rect> clip = std::nullopt)
+    UiMeshWriter(UiDrawList& list, const Matrix4x4& localToScreen, Color multiply,
+                 std::optional<Rect> clip = std::nullopt)
         : _list(list), _matrix(localToScreen), _multiply(multiply), _clip(clip) {}
 
     void AddQuad(const std::shared_ptr<Texture2D>& texture, Rect local, Rect uv, Color color);

@@ -35,8 +35,8 @@ void Image::Populate(UiMeshWriter& w) {
 
     // Positions and uvs from normalised coordinates in the draw rect.
     auto vertex = [&](float u, float v) {
-        return UiVertex{{r.x + r.width * u, r.y + r.height * v}, {uv.x + uv.width * u, uv.y + uv.height * v},
-                        Color32::From(c)};
+        return UiVertex{
+            {r.x + r.width * u, r.y + r.height * v}, {uv.x + uv.width * u, uv.y + uv.height * v}, Color32::From(c)};
     };
     if (_fillMethod == FillMethod::Horizontal || _fillMethod == FillMethod::Vertical) {
         float a = _fillOrigin == 1 ? 1.0f - _fillAmount : 0.0f;

@@ -24,7 +24,8 @@ const TextLayout& Text::Layout() {
         _key->bold == _bold && _key->bestFit == _bestFit && _key->lineSpacing == _lineSpacing && _key->box == box &&
         _key->color == color())
         return _layout;
-    _key = Key{_text, _fontSize, _bestFitMin, _bestFitMax, _alignment, _richText, _wrap, _bold, _bestFit, _lineSpacing, box, color()};
+    _key = Key{_text, _fontSize, _bestFitMin, _bestFitMax,  _alignment, _richText,
+               _wrap, _bold,     _bestFit,    _lineSpacing, box,        color()};
     if (!_bestFit) {
         _resolvedSize = _fontSize;
         _layout = Build(static_cast<float>(_fontSize));

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Graphic.h"
 #include "platform/text/TextLayout.h"
+#include "platform/ui/Graphic.h"
 
 namespace platform {
 

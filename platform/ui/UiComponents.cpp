@@ -35,9 +35,9 @@ void ReadGraphic(Graphic& g, const PrefabFields& f) {
 }
 
 TextAnchor ParseAnchor(const PrefabFields& f) {
-    static const std::array<const char*, 9> names = {"UpperLeft", "UpperCenter", "UpperRight",
+    static const std::array<const char*, 9> names = {"UpperLeft",  "UpperCenter",  "UpperRight",
                                                      "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                     "LowerLeft", "LowerCenter", "LowerRight"};
+                                                     "LowerLeft",  "LowerCenter",  "LowerRight"};
     std::string v = f.GetString("alignment", std::string("UpperLeft"));
     for (size_t i = 0; i < names.size(); ++i)
         if (v == names[i]) return static_cast<TextAnchor>(i);

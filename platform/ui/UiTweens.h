@@ -19,22 +19,28 @@ inline Tween BindUi(Tween t, Component& target) {
 
 inline Tween DOAnchorPos(RectTransform& rt, Vector2 end, float duration) {
     RectTransform* p = &rt;
-    return detail::BindUi(
-        Tween::To<Vector2>([p] { return p->anchoredPosition(); }, [p](Vector2 v) { p->SetAnchoredPosition(v); }, end, duration),
-        rt);
+    return detail::BindUi(Tween::To<Vector2>([p] { return p->anchoredPosition(); },
+                                             [p](Vector2 v) { p->SetAnchoredPosition(v); }, end, duration),
+                          rt);
 }
 
 inline Tween DOAnchorPosX(RectTransform& rt, float end, float duration) {
     RectTransform* p = &rt;
     return detail::BindUi(Tween::To<float>([p] { return p->anchoredPosition().x; },
-                                           [p](float x) { p->SetAnchoredPosition({x, p->anchoredPosition().y}); }, end, duration),
+                                           [p](float x) {
+                                               p->SetAnchoredPosition({x, p->anchoredPosition().y});
+                                           },
+                                           end, duration),
                           rt);
 }
 
 inline Tween DOAnchorPosY(RectTransform& rt, float end, float duration) {
     RectTransform* p = &rt;
     return detail::BindUi(Tween::To<float>([p] { return p->anchoredPosition().y; },
-                                           [p](float y) { p->SetAnchoredPosition({p->anchoredPosition().x, y}); }, end, duration),
+                                           [p](float y) {
+                                               p->SetAnchoredPosition({p->anchoredPosition().x, y});
+                                           },
+                                           end, duration),
                           rt);
 }
 
@@ -48,7 +54,8 @@ inline Tween DOScale(RectTransform& rt, Vector3 end, float duration) {
 
 inline Tween DOColor(Graphic& g, Color end, float duration) {
     Graphic* p = &g;
-    return detail::BindUi(Tween::To<Color>([p] { return p->color(); }, [p](Color c) { p->SetColor(c); }, end, duration), g);
+    return detail::BindUi(Tween::To<Color>([p] { return p->color(); }, [p](Color c) { p->SetColor(c); }, end, duration),
+                          g);
 }
 
 inline Tween DOFade(Graphic& g, float endAlpha, float duration) {

@@ -24,26 +24,26 @@ namespace {
 void Check(const JsonValue& value, int depth) {
     if (depth > Json::MaxDepth) Fail("tree deeper than the depth limit");
     switch (value.Type()) {
-    case JsonType::Double:
-        if (!std::isfinite(value.AsDouble())) Fail("a number read as infinity or NaN");
-        break;
-    case JsonType::List:
-        if (value.Size() != value.AsList().size()) Fail("list size");
-        for (const JsonValue& element : value.AsList()) Check(element, depth + 1);
-        break;
-    case JsonType::Object: {
-        size_t count = 0;
-        for (const auto& [key, member] : value.AsObject()) {
-            // Keys are unique: each finds its own member.
-            if (value.Find(key) != &member) Fail("object key not unique or not found");
-            Check(member, depth + 1);
-            ++count;
+        case JsonType::Double:
+            if (!std::isfinite(value.AsDouble())) Fail("a number read as infinity or NaN");
+            break;
+        case JsonType::List:
+            if (value.Size() != value.AsList().size()) Fail("list size");
+            for (const JsonValue& element : value.AsList()) Check(element, depth + 1);
+            break;
+        case JsonType::Object: {
+            size_t count = 0;
+            for (const auto& [key, member] : value.AsObject()) {
+                // Keys are unique: each finds its own member.
+                if (value.Find(key) != &member) Fail("object key not unique or not found");
+                Check(member, depth + 1);
+                ++count;
+            }
+            if (count != value.Size()) Fail("object size");
+            break;
         }
-        if (count != value.Size()) Fail("object size");
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 

@@ -36,9 +36,42 @@ constexpr size_t MaxLength = 1 << 16;
 
 // Fragments that steer mutations towards the reader's interesting paths.
 constexpr std::string_view Tokens[] = {
-    "{", "}", "[", "]", ",", ":", "\"", "\\", "\\u", "\\ud83d", "\\ude00", "\\u00e9", "true", "false", "null",
-    "-", ".", "e", "E", "+", "0", "9223372036854775808", "1e400", "1.5-", "12-", "150e-1", " ", "\t",
-    "\xC2\xA0", "\xE3\x80\x80", "\xC3", "\xFF", "\"k\":", "[[[[[[[[", "{\"a\":{\"a\":", "\\\"",
+    "{",
+    "}",
+    "[",
+    "]",
+    ",",
+    ":",
+    "\"",
+    "\\",
+    "\\u",
+    "\\ud83d",
+    "\\ude00",
+    "\\u00e9",
+    "true",
+    "false",
+    "null",
+    "-",
+    ".",
+    "e",
+    "E",
+    "+",
+    "0",
+    "9223372036854775808",
+    "1e400",
+    "1.5-",
+    "12-",
+    "150e-1",
+    " ",
+    "\t",
+    "\xC2\xA0",
+    "\xE3\x80\x80",
+    "\xC3",
+    "\xFF",
+    "\"k\":",
+    "[[[[[[[[",
+    "{\"a\":{\"a\":",
+    "\\\"",
 };
 
 void Run(const std::string& input) {
@@ -51,45 +84,45 @@ std::string Mutate(const std::vector<std::string>& corpus, SplitMix64& random) {
     for (size_t s = 0; s < steps; ++s) {
         size_t at = random.Below(text.size() + 1);
         switch (random.Below(8)) {
-        case 0:  // flip a bit
-            if (!text.empty()) text[random.Below(text.size())] ^= static_cast<char>(1 << random.Below(8));
-            break;
-        case 1:  // any byte
-            if (!text.empty()) text[random.Below(text.size())] = static_cast<char>(random.Below(256));
-            break;
-        case 2:  // erase a run
-            if (!text.empty()) text.erase(random.Below(text.size()), 1 + random.Below(16));
-            break;
-        case 3:  // insert a token
-            text.insert(at, Tokens[random.Below(std::size(Tokens))]);
-            break;
-        case 4: {  // duplicate a run
-            if (text.empty()) break;
-            size_t from = random.Below(text.size());
-            text.insert(at, text.substr(from, 1 + random.Below(64)));
-            break;
-        }
-        case 5: {  // splice in part of another seed
-            const std::string& other = corpus[random.Below(corpus.size())];
-            if (other.empty()) break;
-            size_t from = random.Below(other.size());
-            text.insert(at, other.substr(from, 1 + random.Below(256)));
-            break;
-        }
-        case 6:  // cut the text short
-            text.resize(at);
-            break;
-        default: {  // deep nesting
-            char open = random.Below(2) == 0 ? '[' : '{';
-            std::string run(1 + random.Below(2000), open);
-            if (open == '{') {
-                std::string members;
-                for (char c : run) members += std::string(1, c) + "\"a\":";
-                run = members;
+            case 0:  // flip a bit
+                if (!text.empty()) text[random.Below(text.size())] ^= static_cast<char>(1 << random.Below(8));
+                break;
+            case 1:  // any byte
+                if (!text.empty()) text[random.Below(text.size())] = static_cast<char>(random.Below(256));
+                break;
+            case 2:  // erase a run
+                if (!text.empty()) text.erase(random.Below(text.size()), 1 + random.Below(16));
+                break;
+            case 3:  // insert a token
+                text.insert(at, Tokens[random.Below(std::size(Tokens))]);
+                break;
+            case 4: {  // duplicate a run
+                if (text.empty()) break;
+                size_t from = random.Below(text.size());
+                text.insert(at, text.substr(from, 1 + random.Below(64)));
+                break;
             }
-            text.insert(at, run);
-            break;
-        }
+            case 5: {  // splice in part of another seed
+                const std::string& other = corpus[random.Below(corpus.size())];
+                if (other.empty()) break;
+                size_t from = random.Below(other.size());
+                text.insert(at, other.substr(from, 1 + random.Below(256)));
+                break;
+            }
+            case 6:  // cut the text short
+                text.resize(at);
+                break;
+            default: {  // deep nesting
+                char open = random.Below(2) == 0 ? '[' : '{';
+                std::string run(1 + random.Below(2000), open);
+                if (open == '{') {
+                    std::string members;
+                    for (char c : run) members += std::string(1, c) + "\"a\":";
+                    run = members;
+                }
+                text.insert(at, run);
+                break;
+            }
         }
         if (text.size() > MaxLength) text.resize(MaxLength);
     }

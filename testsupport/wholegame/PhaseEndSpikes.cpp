@@ -12,7 +12,8 @@ namespace testsupport {
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
 using Game::Scripts::Controllers::GameController;
 
-PhaseEndSpikes::PhaseEndSpikes(std::vector<GameMoment> baseline, float spikeSeconds, float leadSeconds, float frameSeconds)
+PhaseEndSpikes::PhaseEndSpikes(std::vector<GameMoment> baseline, float spikeSeconds, float leadSeconds,
+                               float frameSeconds)
     : _baseline(std::move(baseline)), _spike(spikeSeconds), _lead(leadSeconds), _frame(frameSeconds) {}
 
 float PhaseEndSpikes::operator()(const WholeGame& game) {

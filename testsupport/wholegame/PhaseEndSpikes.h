@@ -16,7 +16,8 @@ namespace testsupport {
 // frames (a tap: press, then release) end their phase in the frame after the spike.
 class PhaseEndSpikes {
 public:
-    PhaseEndSpikes(std::vector<GameMoment> baseline, float spikeSeconds, float leadSeconds, float frameSeconds = 1.0f / 60);
+    PhaseEndSpikes(std::vector<GameMoment> baseline, float spikeSeconds, float leadSeconds,
+                   float frameSeconds = 1.0f / 60);
     float operator()(const WholeGame& game);
 
 private:
@@ -27,8 +28,8 @@ private:
     float _lead;
     float _frame;
     std::size_t _aimedFrom = SIZE_MAX;  // index into the game's moments of the last one a spike was aimed from
-    std::vector<double> _spikesAt;  // real times the next spikes start at, in order
-    int _raceSpiked = -1;  // moments count when the race's spike was placed
+    std::vector<double> _spikesAt;      // real times the next spikes start at, in order
+    int _raceSpiked = -1;               // moments count when the race's spike was placed
     double _lastLeaderZ = 0;
     double _lastRealTime = -1;
 };

@@ -75,7 +75,8 @@ platform::Result<void> WholeGame::Start() {
         _phaseBegan = RealTime();
         Moment(std::string(GamePhaseName(phase)));
     }));
-    _connections.emplace_back(::Game::Scripts::Behaviours::LevelBehaviour::Started.Subscribe([this] { ++_levelsLoaded; }));
+    _connections.emplace_back(
+        ::Game::Scripts::Behaviours::LevelBehaviour::Started.Subscribe([this] { ++_levelsLoaded; }));
     _connections.emplace_back(
         ::Game::Scripts::Behaviours::LevelBehaviour::Completed.Subscribe([this](bool) { Moment("LevelCompleted"); }));
     _connections.emplace_back(InGameController::GameEnded.Subscribe([this](bool success) {

@@ -48,7 +48,8 @@ private:
         const double slack = _game.FrameDeltaAt((*a)["realTime"]) + _game.FrameDeltaAt((*b)["realTime"]) + 1e-3;
         if (std::fabs(measured - expected) > slack) {
             std::ostringstream s;
-            s << what << ": " << measured << " s of " << clock << " instead of " << expected << " (within " << slack << ")";
+            s << what << ": " << measured << " s of " << clock << " instead of " << expected << " (within " << slack
+              << ")";
             Fail(s.str());
         }
     }
@@ -89,21 +90,24 @@ void Checker::Level(int index, const Segment& level, const Segment* next, const 
     auto ended = All(level, "GameEnded");
     if (reached.size() != 1 || completed.size() != 1 || gameOver.size() != 1 || ended.size() != 1) {
         std::ostringstream s;
-        s << "expected one each of ReachedFinish, LevelCompleted, GameOverShown, GameEnded; got " << reached.size() << ", "
-          << completed.size() << ", " << gameOver.size() << ", " << ended.size();
+        s << "expected one each of ReachedFinish, LevelCompleted, GameOverShown, GameEnded; got " << reached.size()
+          << ", " << completed.size() << ", " << gameOver.size() << ", " << ended.size();
         return Fail(s.str());
     }
-    if (finished && (*finished)["gameTime"] != (*reached[0])["gameTime"]) Fail("Finished without a runner at the finish");
+    if (finished && (*finished)["gameTime"] != (*reached[0])["gameTime"])
+        Fail("Finished without a runner at the finish");
     if (running && finished && (*finished)["realTime"].get<double>() - (*running)["realTime"].get<double>() < 1.0)
         Fail("the race ended as it began");
     const bool success = (*reached[0])["isPlayer"];
-    if ((*completed[0])["success"] != success || (*gameOver[0])["isSuccess"] != success || (*ended[0])["success"] != success)
+    if ((*completed[0])["success"] != success || (*gameOver[0])["isSuccess"] != success ||
+        (*ended[0])["success"] != success)
         Fail("the outcome changed between the finish and the end of the level");
     Interval(reached[0], completed[0], "realTime", 1.0, "completion after the finish");
     Interval(completed[0], gameOver[0], "gameTime", 1.0, "game-over after the completion");
     const float timeScale = _game.options().timeScale;
     Interval(completed[0], gameOver[0], "realTime", 1.0 / timeScale, "game-over after the completion");
-    if ((*ended[0])["realTime"].get<double>() < (*gameOver[0])["realTime"].get<double>()) Fail("GameEnded before the game-over");
+    if ((*ended[0])["realTime"].get<double>() < (*gameOver[0])["realTime"].get<double>())
+        Fail("GameEnded before the game-over");
 
     auto batches = All(level, "ConfettiBatch");
     auto confettiEnded = All(level, "ConfettiEnded");

@@ -18,8 +18,8 @@ constexpr float WallHeight = 3.0f;
 // over the track and in front of the low back wall.
 constexpr float ApronLength = 12.0f;
 constexpr float BackWallHeight = 1.0f;
-constexpr float RunoutLength = 12.0f;   // ground after the finish line
-constexpr float ClimbWallFront = 0.05f; // the climbing wall's face, from the section start
+constexpr float RunoutLength = 12.0f;    // ground after the finish line
+constexpr float ClimbWallFront = 0.05f;  // the climbing wall's face, from the section start
 constexpr float ClimbWallDepth = 0.4f;
 
 // Values rounded to 1/1000 and written as doubles, so the files read as authored numbers.
@@ -48,12 +48,10 @@ json Visual(const std::string& name, const std::string& mesh, json center, json 
 }
 
 json Trigger(const std::string& name, const std::string& tag, json center, json size) {
-    return json{{"name", name},
-                {"tag", tag},
-                {"layer", "Trigger"},
-                {"position", center},
-                {"scale", size},
-                {"components", json::array({json{{"type", "BoxCollider"}, {"isTrigger", true}}})}};
+    return json{
+        {"name", name},       {"tag", tag},
+        {"layer", "Trigger"}, {"position", center},
+        {"scale", size},      {"components", json::array({json{{"type", "BoxCollider"}, {"isTrigger", true}}})}};
 }
 
 json Group(const std::string& name, json position = Vec(0, 0, 0)) {
@@ -63,7 +61,9 @@ json Group(const std::string& name, json position = Vec(0, 0, 0)) {
 // A climb section: the wall, the platform on top and a step halfway down (the ground ray
 // reaches 5 below the feet, so the way back to the track goes down in two drops).
 constexpr float ClimbStepLength = 3.0f;
-float SectionLength(const SectionDescription& s) { return s.type == "Climb" ? s.top + 1.0f + ClimbStepLength : s.length; }
+float SectionLength(const SectionDescription& s) {
+    return s.type == "Climb" ? s.top + 1.0f + ClimbStepLength : s.length;
+}
 
 json GroundBox(float length, const std::string& color) {
     return Box("Ground", "Ground", Vec(0, -0.5f, length / 2), Vec(2 * TrackHalfWidth, 1, length), color);
@@ -93,7 +93,8 @@ void BuildRun(json& section, const SectionDescription& s, const LevelDescription
 void BuildSwim(json& section, const SectionDescription& s, const LevelDescription&) {
     float L = s.length;
     section["children"].push_back(EntryTrigger("Swim"));
-    section["children"].push_back(Box("Water", "Water", Vec(0, -0.05f, L / 2), Vec(6, 0.1f, L), json::array({0.2, 0.55, 0.95, 0.6})));
+    section["children"].push_back(
+        Box("Water", "Water", Vec(0, -0.05f, L / 2), Vec(6, 0.1f, L), json::array({0.2, 0.55, 0.95, 0.6})));
     section["children"].push_back(Box("PoolFloor", "Default", Vec(0, -3.25f, L / 2), Vec(6, 0.5f, L), "#2B6CB0"));
     section["children"].push_back(Box("PoolWallLeft", "Wall", Vec(-3.5f, -1.5f, L / 2), Vec(1, 3, L), "#4A90C8"));
     section["children"].push_back(Box("PoolWallRight", "Wall", Vec(3.5f, -1.5f, L / 2), Vec(1, 3, L), "#4A90C8"));
@@ -106,10 +107,11 @@ void BuildClimb(json& section, const SectionDescription& s, const LevelDescripti
     float H = s.height, P = s.top, L = SectionLength(s);
     float platformStart = ClimbWallFront + ClimbWallDepth;
     // The climb starts as the runner reaches the wall's face.
-    section["children"].push_back(Trigger("Trigger", "Climb", Vec(0, TriggerCenterY, -0.05f), Vec(6, TriggerHeight, 0.5f)));
-    section["children"].push_back(GroundBox(L, level.groundColor));
     section["children"].push_back(
-        Box("ClimbWall", "ClimbWall", Vec(0, H / 2, ClimbWallFront + ClimbWallDepth / 2), Vec(13, H, ClimbWallDepth), "#C8A26B"));
+        Trigger("Trigger", "Climb", Vec(0, TriggerCenterY, -0.05f), Vec(6, TriggerHeight, 0.5f)));
+    section["children"].push_back(GroundBox(L, level.groundColor));
+    section["children"].push_back(Box("ClimbWall", "ClimbWall", Vec(0, H / 2, ClimbWallFront + ClimbWallDepth / 2),
+                                      Vec(13, H, ClimbWallDepth), "#C8A26B"));
     section["children"].push_back(
         Box("Platform", "Ground", Vec(0, H / 2, platformStart + P / 2), Vec(6, H, P), level.groundColor));
     // Reached with the feet just above the top. The wall is tall enough that the ground ray (5 up,
@@ -119,8 +121,10 @@ void BuildClimb(json& section, const SectionDescription& s, const LevelDescripti
     section["children"].push_back(Trigger("TopTrigger", "Run", Vec(0, H + 1.9f + 0.5f, -0.45f), Vec(6, 1, 1.5f)));
     section["children"].push_back(Box("Step", "Ground", Vec(0, H / 4, platformStart + P + ClimbStepLength / 2),
                                       Vec(6, H / 2, ClimbStepLength), level.groundColor));
-    section["children"].push_back(Box("TopWallLeft", "Wall", Vec(-3.5f, H + 1.5f, platformStart + P / 2), Vec(1, 3, P), level.wallColor));
-    section["children"].push_back(Box("TopWallRight", "Wall", Vec(3.5f, H + 1.5f, platformStart + P / 2), Vec(1, 3, P), level.wallColor));
+    section["children"].push_back(
+        Box("TopWallLeft", "Wall", Vec(-3.5f, H + 1.5f, platformStart + P / 2), Vec(1, 3, P), level.wallColor));
+    section["children"].push_back(
+        Box("TopWallRight", "Wall", Vec(3.5f, H + 1.5f, platformStart + P / 2), Vec(1, 3, P), level.wallColor));
 }
 
 // The runners' lanes across the track (the spawn points stand on them).
@@ -132,12 +136,15 @@ void BuildHit(json& section, const SectionDescription& s, const LevelDescription
     section["children"].push_back(EntryTrigger("Hit"));
     section["children"].push_back(GroundBox(s.length, level.groundColor));
     for (size_t lane = 0; lane < std::size(LaneXs); ++lane) {
-        json wall{{"name", "BrickWall" + std::to_string(lane)},
-                  {"layer", "Brick"},
-                  {"position", Vec(LaneXs[lane], 0, 1.2f)},
-                  {"components", json::array({json{{"type", "BrickBehaviour"}, {"boxCollider", ""}, {"health", 100}},
-                                              json{{"type", "BoxCollider"}, {"center", Vec(0, 1.5f, 0)}, {"size", Vec(LaneWidth, 3, 0.8f)}}})},
-                  {"children", json::array()}};
+        json wall{
+            {"name", "BrickWall" + std::to_string(lane)},
+            {"layer", "Brick"},
+            {"position", Vec(LaneXs[lane], 0, 1.2f)},
+            {"components",
+             json::array(
+                 {json{{"type", "BrickBehaviour"}, {"boxCollider", ""}, {"health", 100}},
+                  json{{"type", "BoxCollider"}, {"center", Vec(0, 1.5f, 0)}, {"size", Vec(LaneWidth, 3, 0.8f)}}})},
+            {"children", json::array()}};
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 2; ++col) {
                 const char* color = (row + col + static_cast<int>(lane)) % 2 ? "#B5452E" : "#CF6A4C";
@@ -145,9 +152,11 @@ void BuildHit(json& section, const SectionDescription& s, const LevelDescription
                            {"layer", "Brick"},
                            {"position", Vec(-LaneWidth / 4 + col * LaneWidth / 2, 0.5f + row, 0)},
                            {"scale", Vec(LaneWidth / 2 - 0.04f, 0.96f, 0.76f)},
-                           {"components", json::array({json{{"type", "BoxCollider"}},
-                                                       json{{"type", "RigidBody"}, {"mass", 1}, {"useGravity", false}, {"isKinematic", true}},
-                                                       Renderer("Box", color)})}};
+                           {"components",
+                            json::array(
+                                {json{{"type", "BoxCollider"}},
+                                 json{{"type", "RigidBody"}, {"mass", 1}, {"useGravity", false}, {"isKinematic", true}},
+                                 Renderer("Box", color)})}};
                 wall["children"].push_back(brick);
             }
         section["children"].push_back(wall);
@@ -155,8 +164,8 @@ void BuildHit(json& section, const SectionDescription& s, const LevelDescription
     // Drawn posts between the lanes, so the walls read as one per runner.
     for (size_t lane = 1; lane < std::size(LaneXs); ++lane) {
         float x = (LaneXs[lane - 1] + LaneXs[lane]) / 2;
-        section["children"].push_back(
-            Visual("LanePost" + std::to_string(lane), "Box", Vec(x, 1.6f, 1.2f), Vec(0.12f, 3.2f, 0.9f), level.wallColor));
+        section["children"].push_back(Visual("LanePost" + std::to_string(lane), "Box", Vec(x, 1.6f, 1.2f),
+                                             Vec(0.12f, 3.2f, 0.9f), level.wallColor));
     }
 }
 
@@ -164,7 +173,8 @@ void BuildLift(json& section, const SectionDescription& s, const LevelDescriptio
     float L = s.length;
     section["children"].push_back(EntryTrigger("Lift"));
     section["children"].push_back(GroundBox(L, "#8C6A4A"));
-    section["children"].push_back(Visual("Bar", "Cylinder", Vec(0, 4.2f, L / 2), Vec(0.15f, L / 2, 0.15f), "#D9D9D9", Vec(90, 0, 0)));
+    section["children"].push_back(
+        Visual("Bar", "Cylinder", Vec(0, 4.2f, L / 2), Vec(0.15f, L / 2, 0.15f), "#D9D9D9", Vec(90, 0, 0)));
     section["children"].push_back(Visual("PostStart", "Box", Vec(0, 2.1f, 0), Vec(0.3f, 4.2f, 0.3f), "#7A7A7A"));
     section["children"].push_back(Visual("PostEnd", "Box", Vec(0, 2.1f, L), Vec(0.3f, 4.2f, 0.3f), "#7A7A7A"));
 }
@@ -213,7 +223,8 @@ std::vector<LevelDescription> ReadDescriptions(const std::string& text) {
             if (sec.type == "Climb") {
                 sec.height = s.at("height").get<float>();
                 sec.top = s.at("top").get<float>();
-                Require(sec.height >= 5.5f && sec.height <= 8 && sec.top >= 4, desc.name + ": a climb needs height 5.5..8 and top >= 4");
+                Require(sec.height >= 5.5f && sec.height <= 8 && sec.top >= 4,
+                        desc.name + ": a climb needs height 5.5..8 and top >= 4");
             } else {
                 Require(sec.type == "Run" || sec.type == "Swim" || sec.type == "Hit" || sec.type == "Lift",
                         desc.name + ": unknown section type " + sec.type);
@@ -221,10 +232,12 @@ std::vector<LevelDescription> ReadDescriptions(const std::string& text) {
                 Require(sec.length >= 8, desc.name + ": sections are at least 8 units long");
             }
             sec.separator = s.value("separator", false);
-            Require(!sec.separator || (sec.type == "Run" && sec.length >= 20), desc.name + ": separators need a Run of 20 units");
+            Require(!sec.separator || (sec.type == "Run" && sec.length >= 20),
+                    desc.name + ": separators need a Run of 20 units");
             desc.sections.push_back(sec);
         }
-        Require(!desc.sections.empty() && desc.sections.front().type == "Run", desc.name + ": a track starts with a Run");
+        Require(!desc.sections.empty() && desc.sections.front().type == "Run",
+                desc.name + ": a track starts with a Run");
         out.push_back(desc);
     }
     return out;
@@ -258,27 +271,31 @@ json GenerateLevel(const LevelDescription& desc) {
         {"botSpawnPoints", json::array({"Spawns/Bot0", "Spawns/Bot1", "Spawns/Bot2"})},
         {"startTransform", "Start"},
         {"finishTransform", "Finish"},
-        {"miniGameTags", json::array({json{{"type", "Swim"}, {"tag", "Swim"}}, json{{"type", "Climb"}, {"tag", "Climb"}},
-                                      json{{"type", "Run"}, {"tag", "Run"}}, json{{"type", "Hit"}, {"tag", "Hit"}},
-                                      json{{"type", "Lift"}, {"tag", "Lift"}}})},
+        {"miniGameTags", json::array({json{{"type", "Swim"}, {"tag", "Swim"}},
+                                      json{{"type", "Climb"}, {"tag", "Climb"}}, json{{"type", "Run"}, {"tag", "Run"}},
+                                      json{{"type", "Hit"}, {"tag", "Hit"}}, json{{"type", "Lift"}, {"tag", "Lift"}}})},
         {"sky", json{{"top", desc.skyTop}, {"bottom", desc.skyBottom}}}}});
     json children = json::array();
 
     json ground = Group("Ground");
-    ground["children"].push_back(Box("Apron", "Ground", Vec(0, -0.5f, -ApronLength / 2), Vec(6, 1, ApronLength), desc.groundColor));
+    ground["children"].push_back(
+        Box("Apron", "Ground", Vec(0, -0.5f, -ApronLength / 2), Vec(6, 1, ApronLength), desc.groundColor));
     ground["children"].push_back(
         Box("Runout", "Ground", Vec(0, -0.5f, length + RunoutLength / 2), Vec(6, 1, RunoutLength), desc.groundColor));
     children.push_back(ground);
 
     float wallStart = -ApronLength, wallEnd = length + RunoutLength;
     json walls = Group("Walls");
-    walls["children"].push_back(Box("Left", "Wall", Vec(-TrackHalfWidth - 0.5f, WallHeight / 2, (wallStart + wallEnd) / 2),
+    walls["children"].push_back(Box("Left", "Wall",
+                                    Vec(-TrackHalfWidth - 0.5f, WallHeight / 2, (wallStart + wallEnd) / 2),
                                     Vec(1, WallHeight, wallEnd - wallStart), desc.wallColor));
-    walls["children"].push_back(Box("Right", "Wall", Vec(TrackHalfWidth + 0.5f, WallHeight / 2, (wallStart + wallEnd) / 2),
+    walls["children"].push_back(Box("Right", "Wall",
+                                    Vec(TrackHalfWidth + 0.5f, WallHeight / 2, (wallStart + wallEnd) / 2),
                                     Vec(1, WallHeight, wallEnd - wallStart), desc.wallColor));
     walls["children"].push_back(
         Box("Back", "Wall", Vec(0, BackWallHeight / 2, wallStart - 0.5f), Vec(8, BackWallHeight, 1), desc.wallColor));
-    walls["children"].push_back(Box("End", "Wall", Vec(0, WallHeight / 2, wallEnd + 0.5f), Vec(8, WallHeight, 1), desc.wallColor));
+    walls["children"].push_back(
+        Box("End", "Wall", Vec(0, WallHeight / 2, wallEnd + 0.5f), Vec(8, WallHeight, 1), desc.wallColor));
     children.push_back(walls);
 
     json start = Group("Start");
@@ -296,18 +313,19 @@ json GenerateLevel(const LevelDescription& desc) {
                 {"tag", "Finish"},
                 {"layer", "Finish"},
                 {"position", Vec(0, 0, length)},
-                {"components", json::array({json{{"type", "FinishBehaviour"}},
-                                            json{{"type", "BoxCollider"},
-                                                 {"center", Vec(0, 2, 0.5f)},
-                                                 {"size", Vec(6, 4, 1)},
-                                                 {"isTrigger", true},
-                                                 {"enabled", false}}})},
+                {"components", json::array({json{{"type", "FinishBehaviour"}}, json{{"type", "BoxCollider"},
+                                                                                    {"center", Vec(0, 2, 0.5f)},
+                                                                                    {"size", Vec(6, 4, 1)},
+                                                                                    {"isTrigger", true},
+                                                                                    {"enabled", false}}})},
                 {"children", json::array()}};
     for (int i = 0; i < 6; ++i)
         finish["children"].push_back(Visual("Tile_" + std::to_string(i), "Box", Vec(-2.5f + i, 0.01f, 0.5f),
                                             Vec(1, 0.02f, 1), i % 2 ? "#111111" : "#F5F5F5"));
-    finish["children"].push_back(Visual("PostLeft", "Cylinder", Vec(-3.2f, 2.5f, 0.5f), Vec(0.25f, 2.5f, 0.25f), "#E53E3E"));
-    finish["children"].push_back(Visual("PostRight", "Cylinder", Vec(3.2f, 2.5f, 0.5f), Vec(0.25f, 2.5f, 0.25f), "#E53E3E"));
+    finish["children"].push_back(
+        Visual("PostLeft", "Cylinder", Vec(-3.2f, 2.5f, 0.5f), Vec(0.25f, 2.5f, 0.25f), "#E53E3E"));
+    finish["children"].push_back(
+        Visual("PostRight", "Cylinder", Vec(3.2f, 2.5f, 0.5f), Vec(0.25f, 2.5f, 0.25f), "#E53E3E"));
     finish["children"].push_back(Visual("Banner", "Box", Vec(0, 5.2f, 0.5f), Vec(6.8f, 0.8f, 0.2f), "#E53E3E"));
     json sign = Visual("Sign", "Quad", Vec(0, 6.6f, 0.5f), Vec(2.5f, 1.2f, 1), "#FFD34E");
     sign["components"].push_back(json{{"type", "BillboardBehaviour"}});
@@ -332,7 +350,9 @@ json GenerateLevel(const LevelDescription& desc) {
     float z = 0;
     for (size_t i = 0; i < desc.sections.size(); ++i) {
         const SectionDescription& s = desc.sections[i];
-        json section{{"name", "Section" + std::to_string(i) + "_" + s.type}, {"tag", s.type}, {"position", Vec(0, 0, z)},
+        json section{{"name", "Section" + std::to_string(i) + "_" + s.type},
+                     {"tag", s.type},
+                     {"position", Vec(0, 0, z)},
                      {"children", json::array()}};
         if (s.type == "Run") BuildRun(section, s, desc);
         if (s.type == "Swim") BuildSwim(section, s, desc);

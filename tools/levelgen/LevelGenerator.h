@@ -12,11 +12,11 @@ namespace levelgen {
 
 // One track section of a compact description.
 struct SectionDescription {
-    std::string type;          // "Run", "Swim", "Climb", "Hit" or "Lift"
-    float length = 0;          // along the track (Run, Swim, Hit, Lift)
-    bool separator = false;    // Run: a divider down the middle
-    float height = 0;          // Climb: wall height
-    float top = 0;             // Climb: platform length on top of the wall
+    std::string type;        // "Run", "Swim", "Climb", "Hit" or "Lift"
+    float length = 0;        // along the track (Run, Swim, Hit, Lift)
+    bool separator = false;  // Run: a divider down the middle
+    float height = 0;        // Climb: wall height
+    float top = 0;           // Climb: platform length on top of the wall
 };
 
 struct LevelDescription {

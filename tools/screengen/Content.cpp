@@ -89,7 +89,8 @@ void Shapes(Writer& w) {
         Painter p(512, 512);
         for (int i = 0; i < 12; ++i) {
             float a0 = 2 * Pi * static_cast<float>(i) / 12, a1 = a0 + Pi / 14;
-            p.FillWith(P::Polygon({{256, 256}, {256 + 300 * std::cos(a0), 256 + 300 * std::sin(a0)},
+            p.FillWith(P::Polygon({{256, 256},
+                                   {256 + 300 * std::cos(a0), 256 + 300 * std::sin(a0)},
                                    {256 + 300 * std::cos(a1), 256 + 300 * std::sin(a1)}}),
                        [](float x, float y) {
                            float d = std::hypot(x - 256, y - 256) / 256;
@@ -125,12 +126,12 @@ void Hand(Writer& w) {
     Painter p(256, 256);
     auto shapes = [](float grow) {
         std::vector<P::Shape> s;
-        s.push_back(P::Capsule(100, 150, 100, 228, 21 + grow));    // index finger
+        s.push_back(P::Capsule(100, 150, 100, 228, 21 + grow));                              // index finger
         s.push_back(P::RoundRect(62 - grow, 24 - grow, 196 + grow, 150 + grow, 34 + grow));  // palm
         s.push_back(P::Capsule(140, 138, 140, 156, 20 + grow));
         s.push_back(P::Capsule(168, 130, 168, 146, 19 + grow));
         s.push_back(P::Capsule(192, 118, 192, 132, 17 + grow));
-        s.push_back(P::Capsule(70, 96, 34, 140, 20 + grow));       // thumb
+        s.push_back(P::Capsule(70, 96, 34, 140, 20 + grow));  // thumb
         return s;
     };
     for (auto& s : shapes(7)) p.Fill(s, Outline);
@@ -166,7 +167,9 @@ void Icons(Writer& w) {
     {
         Painter p(128, 128);
         for (float y0 : {34.0f, 64.0f, 94.0f})
-            p.Fill([y0](float x, float y) { return x > 10 && x < 118 && std::fabs(y - (y0 + 8 * std::sin(x / 10))) < 6; }, White);
+            p.Fill(
+                [y0](float x, float y) { return x > 10 && x < 118 && std::fabs(y - (y0 + 8 * std::sin(x / 10))) < 6; },
+                White);
         w.Save(p, "sprites/icon_swim.png");
     }
     {
@@ -202,11 +205,13 @@ void Icons(Writer& w) {
     }
     {
         Painter p(128, 128);
-        p.Fill([](float x, float y) {
-            float d = std::hypot(x - 64, y - 64);
-            float a = std::atan2(y - 64, x - 64);
-            return d <= 50 && d >= 34 && !(a > 0.15f && a < 1.25f);
-        }, White);
+        p.Fill(
+            [](float x, float y) {
+                float d = std::hypot(x - 64, y - 64);
+                float a = std::atan2(y - 64, x - 64);
+                return d <= 50 && d >= 34 && !(a > 0.15f && a < 1.25f);
+            },
+            White);
         p.Fill(P::Polygon({{98, 96}, {122, 62}, {82, 60}}), White);
         w.Save(p, "sprites/icon_refresh.png");
     }
@@ -221,7 +226,9 @@ void Icons(Writer& w) {
         Painter p(128, 128);
         p.Fill(P::RoundRect(30, 6, 98, 22, 6), White);
         p.Fill(P::Rect(56, 20, 72, 50), White);
-        p.Fill([](float x, float y) { return y >= 48 && y <= 120 && std::fabs(x - 64) <= 40 - std::max(0.0f, 70 - y) * 0.35f; }, White);
+        p.Fill([](float x,
+                  float y) { return y >= 48 && y <= 120 && std::fabs(x - 64) <= 40 - std::max(0.0f, 70 - y) * 0.35f; },
+               White);
         p.Fill(P::Ring(24, 96, 18, 9), White);
         p.Fill(P::Ring(104, 96, 18, 9), White);
         w.Save(p, "sprites/cup.png");
@@ -354,7 +361,8 @@ std::map<std::string, FlagDraw> Flags() {
     };
     f["us"] = [=](Painter& p, const P::Shape& clip) {
         for (int i = 0; i < 13; ++i)
-            p.Fill(In(clip, P::Rect(0, 64 - (i + 1) * 64.0f / 13, 96, 64 - i * 64.0f / 13)), i % 2 ? white : Hex(0xB22234));
+            p.Fill(In(clip, P::Rect(0, 64 - (i + 1) * 64.0f / 13, 96, 64 - i * 64.0f / 13)),
+                   i % 2 ? white : Hex(0xB22234));
         p.Fill(In(clip, P::Rect(0, 64 - 7 * 64.0f / 13, 40, 64)), navy);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 5; ++c) p.Fill(P::Circle(5 + c * 7.5f, 60 - r * 7.5f, 1.8f), white);
@@ -383,7 +391,8 @@ void WriteFlags(Writer& w, nlohmann::json& index) {
         Painter p(96, 64);
         p.Fill(clip, Hex(0x7FC8F8));
         p.Fill(P::Circle(48, 32, 24), Hex(0x1E6FD9));
-        p.Fill(P::Intersect(P::Circle(48, 32, 24), P::Union(P::Circle(38, 40, 10), P::Circle(58, 22, 9))), Hex(0x3CB371));
+        p.Fill(P::Intersect(P::Circle(48, 32, 24), P::Union(P::Circle(38, 40, 10), P::Circle(58, 22, 9))),
+               Hex(0x3CB371));
         p.Fill(P::Ring(48, 32, 24, 22), White);
         p.Fill(P::Intersect(P::Circle(48, 32, 23), P::Rect(47, 0, 49, 64)), Color{1, 1, 1, 0.7f});
         p.Fill(P::Intersect(P::Circle(48, 32, 23), P::Rect(0, 31, 96, 33)), Color{1, 1, 1, 0.7f});
@@ -394,7 +403,8 @@ void WriteFlags(Writer& w, nlohmann::json& index) {
     {
         Painter p(96, 64);
         p.Fill(clip, Hex(0x9AA3B5));
-        p.Fill(P::Intersect(clip, P::Polygon({{0, 0}, {20, 0}, {96, 50}, {96, 64}, {76, 64}, {0, 14}})), Color{1, 1, 1, 0.6f});
+        p.Fill(P::Intersect(clip, P::Polygon({{0, 0}, {20, 0}, {96, 50}, {96, 64}, {76, 64}, {0, 14}})),
+               Color{1, 1, 1, 0.6f});
         border(p);
         w.Save(p, "flags/default.png");
         index["default"] = "flags/default.png";
@@ -406,11 +416,13 @@ nlohmann::json Leagues() {
         const char* name;
         int start, min, max;
     };
-    const L leagues[] = {{"BRONZE", 60, 8, 12},    {"SILVER", 120, 10, 16},  {"GOLD", 200, 12, 20},   {"PLATINUM", 320, 15, 25},
-                         {"DIAMOND", 500, 20, 30}, {"MASTER", 750, 25, 40}, {"LEGEND", 1000, 30, 50}};
+    const L leagues[] = {{"BRONZE", 60, 8, 12},     {"SILVER", 120, 10, 16},  {"GOLD", 200, 12, 20},
+                         {"PLATINUM", 320, 15, 25}, {"DIAMOND", 500, 20, 30}, {"MASTER", 750, 25, 40},
+                         {"LEGEND", 1000, 30, 50}};
     nlohmann::json out = nlohmann::json::object();
     for (const auto& l : leagues)
-        out["leagues"].push_back({{"name", l.name}, {"playerCount", l.start}, {"minProgress", l.min}, {"maxProgress", l.max}});
+        out["leagues"].push_back(
+            {{"name", l.name}, {"playerCount", l.start}, {"minProgress", l.min}, {"maxProgress", l.max}});
     return out;
 }
 

@@ -5,7 +5,8 @@
 
 namespace screengen {
 
-Painter::Painter(int width, int height) : _w(width), _h(height), _pixels(static_cast<size_t>(width * height), platform::Color{1, 1, 1, 0}) {}
+Painter::Painter(int width, int height)
+    : _w(width), _h(height), _pixels(static_cast<size_t>(width * height), platform::Color{1, 1, 1, 0}) {}
 
 void Painter::Fill(const Shape& shape, platform::Color color) {
     FillWith(shape, [color](float, float) { return color; });
@@ -40,7 +41,8 @@ void Painter::FillWith(const Shape& shape, const std::function<platform::Color(f
 bool Painter::Save(const std::string& path) const {
     platform::Texture2D texture(_w, _h);
     for (int y = 0; y < _h; ++y)
-        for (int x = 0; x < _w; ++x) texture.SetPixel(x, y, _pixels[static_cast<size_t>(y) * static_cast<size_t>(_w) + static_cast<size_t>(x)]);
+        for (int x = 0; x < _w; ++x)
+            texture.SetPixel(x, y, _pixels[static_cast<size_t>(y) * static_cast<size_t>(_w) + static_cast<size_t>(x)]);
     return texture.SavePng(path);
 }
 

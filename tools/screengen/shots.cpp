@@ -6,18 +6,18 @@
 #include <memory>
 #include <string>
 
-#include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/GameContentTypes.h"
-#include "game/screens/TutorialController.h"
 #include "game/loop/GameOverPanelParams.h"
+#include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintingController.h"
-#include "game/screens/InGamePanel.h"
 #include "game/screens/GameOverPanel.h"
+#include "game/screens/InGamePanel.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
+#include "game/screens/TutorialController.h"
 #include "kit/navigation/PanelManager.h"
 #include "kit/stats/PlayerStats.h"
 #include "platform/core/Log.h"
@@ -62,8 +62,11 @@ void Track() {
     Box("WallL", {-4.2f, 0.5f, 30}, {0.4f, 1.5f, 80}, Color{0.9f, 0.85f, 0.7f, 1});
     Box("WallR", {4.2f, 0.5f, 30}, {0.4f, 1.5f, 80}, Color{0.9f, 0.85f, 0.7f, 1});
     Box("Bricks", {0, 1, 34}, {8, 2, 0.6f}, Color{0.75f, 0.35f, 0.25f, 1});
-    const Color runners[] = {{0.23f, 0.51f, 0.96f, 1}, {0.94f, 0.27f, 0.27f, 1}, {0.96f, 0.62f, 0.04f, 1}, {0.06f, 0.73f, 0.5f, 1}};
-    for (int i = 0; i < 4; ++i) Box("Runner" + std::to_string(i), {-2.4f + 1.6f * i, 1, 6.0f + (i == 0 ? 0 : 0.8f * i)}, {0.8f, 1, 0.8f}, runners[i], PrimitiveType::Capsule);
+    const Color runners[] = {
+        {0.23f, 0.51f, 0.96f, 1}, {0.94f, 0.27f, 0.27f, 1}, {0.96f, 0.62f, 0.04f, 1}, {0.06f, 0.73f, 0.5f, 1}};
+    for (int i = 0; i < 4; ++i)
+        Box("Runner" + std::to_string(i), {-2.4f + 1.6f * i, 1, 6.0f + (i == 0 ? 0 : 0.8f * i)}, {0.8f, 1, 0.8f},
+            runners[i], PrimitiveType::Capsule);
     GameObject& camera = GameObject::Create("Main Camera");
     camera.SetTag("MainCamera");
     camera.AddComponent<Camera>().fieldOfView = 60;

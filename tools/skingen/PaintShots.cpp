@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "game/loop/InGameController.h"
 #include "game/autoplay/PaintingAutoplay.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/config/Tuning.h"
 #include "game/data/PlayerData.h"
+#include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingController.h"
@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     auto& ground = platform::GameObject::Create("Ground");
     ground.transform().SetPosition({0, -0.5f, 10});
     ground.transform().SetLocalScale({6, 1, 40});
-    ground.AddComponent<platform::MeshRenderer>(platform::PrimitiveType::Box).material().color = {0.55f, 0.75f, 0.45f, 1};
+    ground.AddComponent<platform::MeshRenderer>(platform::PrimitiveType::Box).material().color = {0.55f, 0.75f, 0.45f,
+                                                                                                  1};
 
     game::RunnerTuning tuning;
     tuning.name = "Player";
@@ -90,7 +91,9 @@ int main(int argc, char** argv) {
     scene.controller->Setup();
     auto& level = platform::GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
     level.MiniGameTypes = {MiniGameType::Swim, MiniGameType::Run, MiniGameType::Climb, MiniGameType::Hit};
-    platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(&level);
+    platform::GameObject::Create("InGameController")
+        .AddComponent<Game::Scripts::Controllers::InGameController>()
+        .SetCurrentLevel(&level);
     game::AddPaintingAutoplay();
     level.CompleteCurrentGamePhase();  // Painting
 

@@ -10,7 +10,8 @@ namespace skingen {
 // A filled shape in silhouette coordinates (0..1, origin bottom left).
 struct Shape {
     enum Kind { Circle, Rect, Capsule, Triangle } kind;
-    float a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;  // circle: cx cy r; rect: x0 y0 x1 y1; capsule: ax ay bx by r; triangle: 3 points
+    float a = 0, b = 0, c = 0, d = 0, e = 0,
+          f = 0;  // circle: cx cy r; rect: x0 y0 x1 y1; capsule: ax ay bx by r; triangle: 3 points
 };
 
 struct SkinDesign {

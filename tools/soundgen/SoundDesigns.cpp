@@ -20,7 +20,8 @@ void Zoom(Buffer& b, Noise& n) {
 
 // Overlapping grains of brushed noise; the loop wraps the last grain onto the first.
 void PaintLoop(Buffer& b, Noise& n) {
-    for (int k = 0; k < 6; ++k) b.Hiss(n, 0.2f * static_cast<float>(k), 0.35f, 2600, 2200, n.Range(0.6f, 1.0f), 0.12f, 0.12f);
+    for (int k = 0; k < 6; ++k)
+        b.Hiss(n, 0.2f * static_cast<float>(k), 0.35f, 2600, 2200, n.Range(0.6f, 1.0f), 0.12f, 0.12f);
 }
 
 void InkEmpty(Buffer& b, Noise&) {
@@ -31,7 +32,8 @@ void InkEmpty(Buffer& b, Noise&) {
 void Reveal(Buffer& b, Noise& n) {
     b.Hiss(n, 0, 0.4f, 3000, 300, 0.8f, 0.005f, 0.12f);
     const int chime[] = {84, 88, 91};
-    for (int i = 0; i < 3; ++i) b.Tone(W::Sine, 0.08f * static_cast<float>(i + 1), 0.5f, Note(chime[i]), Note(chime[i]), 0.35f, 0.003f, 0.15f);
+    for (int i = 0; i < 3; ++i)
+        b.Tone(W::Sine, 0.08f * static_cast<float>(i + 1), 0.5f, Note(chime[i]), Note(chime[i]), 0.35f, 0.003f, 0.15f);
 }
 
 void Tick(Buffer& b, Noise&) {
@@ -119,12 +121,15 @@ void MusicPainting(Buffer& b, Noise&) {
     const int chords[][4] = {{60, 64, 67, 71}, {57, 60, 64, 67}, {57, 60, 64, 65}, {59, 62, 64, 67}};
     for (int bar = 0; bar < 4; ++bar) {
         const float at = static_cast<float>(bar) * 4 * beat;
-        for (int note : chords[bar]) b.Tone(W::Triangle, at, 4 * beat + 0.3f, Note(note), Note(note), 0.07f, 0.3f, 2.0f);
+        for (int note : chords[bar])
+            b.Tone(W::Triangle, at, 4 * beat + 0.3f, Note(note), Note(note), 0.07f, 0.3f, 2.0f);
         for (int k = 0; k < 2; ++k)
-            b.Tone(W::Sine, at + static_cast<float>(k) * 2 * beat, 0.9f, Note(bass[bar]), Note(bass[bar]), 0.3f, 0.01f, 0.4f);
+            b.Tone(W::Sine, at + static_cast<float>(k) * 2 * beat, 0.9f, Note(bass[bar]), Note(bass[bar]), 0.3f, 0.01f,
+                   0.4f);
         for (int step = 0; step < 8; ++step) {
             const int note = chords[bar][(step * 3) % 4] + 12;
-            b.Tone(W::Sine, at + static_cast<float>(step) * beat / 2, 0.4f, Note(note), Note(note), 0.14f, 0.003f, 0.15f);
+            b.Tone(W::Sine, at + static_cast<float>(step) * beat / 2, 0.4f, Note(note), Note(note), 0.14f, 0.003f,
+                   0.15f);
         }
     }
 }
@@ -143,11 +148,13 @@ void MusicRace(Buffer& b, Noise& n) {
         }
         for (int step = 0; step < 8; ++step) {
             const int note = roots[bar] + (step % 2 ? 12 : 0);
-            b.Tone(W::Saw, at + static_cast<float>(step) * beat / 2, 0.18f, Note(note), Note(note), 0.16f, 0.003f, 0.1f);
+            b.Tone(W::Saw, at + static_cast<float>(step) * beat / 2, 0.18f, Note(note), Note(note), 0.16f, 0.003f,
+                   0.1f);
         }
         for (int step = 0; step < 16; ++step) {
             const int note = chords[bar][step % 3] + (step >= 8 ? 12 : 0);
-            b.Tone(W::Square, at + static_cast<float>(step) * beat / 4, 0.09f, Note(note), Note(note), 0.05f, 0.002f, 0.05f);
+            b.Tone(W::Square, at + static_cast<float>(step) * beat / 4, 0.09f, Note(note), Note(note), 0.05f, 0.002f,
+                   0.05f);
         }
     }
 }

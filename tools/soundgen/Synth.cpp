@@ -11,10 +11,14 @@ constexpr float Pi = 3.14159265358979f;
 
 float Shape(Wave wave, float phase) {
     switch (wave) {
-        case Wave::Sine: return std::sin(2 * Pi * phase);
-        case Wave::Triangle: return 4 * std::abs(phase - 0.5f) - 1;
-        case Wave::Square: return phase < 0.5f ? 0.7f : -0.7f;
-        case Wave::Saw: return 2 * phase - 1;
+        case Wave::Sine:
+            return std::sin(2 * Pi * phase);
+        case Wave::Triangle:
+            return 4 * std::abs(phase - 0.5f) - 1;
+        case Wave::Square:
+            return phase < 0.5f ? 0.7f : -0.7f;
+        case Wave::Saw:
+            return 2 * phase - 1;
     }
     return 0;
 }

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     const bool finished = game.PlayLevels(levels);
     auto broken = testsupport::CheckWholeGame(game, testsupport::RulesFor(game.tuning()));
     for (const auto& line : broken) std::fprintf(stderr, "whole-game: %s\n", line.c_str());
-    if (!finished) std::fprintf(stderr, "whole-game: the game stalled after %d of %d levels\n", game.LevelsEnded(), levels);
+    if (!finished)
+        std::fprintf(stderr, "whole-game: the game stalled after %d of %d levels\n", game.LevelsEnded(), levels);
     std::printf("%d levels, %zu frames, %.1f s of real time; trace in %s\n", game.LevelsEnded(), game.Frames().size(),
                 game.RealTime(), options.tracePath.c_str());
     return finished && broken.empty() ? 0 : 1;

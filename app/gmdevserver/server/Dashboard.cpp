@@ -63,9 +63,7 @@ bool Dashboard::IsDashboardPath(const std::string& path) {
     return path.compare(0, base.size(), base) == 0 && (path.size() == base.size() || path[base.size()] == '/');
 }
 
-std::string Dashboard::Address(const std::string& base) const {
-    return base + BasePath + "?token=" + _token;
-}
+std::string Dashboard::Address(const std::string& base) const { return base + BasePath + "?token=" + _token; }
 
 bool Dashboard::IsAuthorized(const httplib::Request& request) const {
     const std::string bearer = "Bearer ";

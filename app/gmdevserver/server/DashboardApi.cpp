@@ -120,8 +120,8 @@ std::vector<DashboardApi::Session> DashboardApi::AllSessions() {
     while (reports.Step()) {
         const int64_t playerId = reports.Int(0);
         const int64_t at = reports.Int(1);
-        const bool continues = !sessions.empty() && sessions.back().playerId == playerId &&
-                               at - lastAt <= SessionGapSeconds;
+        const bool continues =
+            !sessions.empty() && sessions.back().playerId == playerId && at - lastAt <= SessionGapSeconds;
         if (!continues) sessions.push_back({playerId, at - reports.Int(2), 0, 0});
         sessions.back().seconds += reports.Int(2);
         ++sessions.back().reports;
@@ -219,7 +219,9 @@ Json DashboardApi::Sessions() {
                         {"seconds", session->seconds},
                         {"reports", session->reports}});
     }
-    return {{"count", sessions.size()}, {"gapSeconds", SessionGapSeconds}, {"histogram", std::move(histogram)},
+    return {{"count", sessions.size()},
+            {"gapSeconds", SessionGapSeconds},
+            {"histogram", std::move(histogram)},
             {"latest", std::move(list)}};
 }
 
@@ -346,50 +348,59 @@ std::optional<Json> DashboardApi::Player(int64_t playerId) {
         "SELECT step_name, step_count, step_duration, status, received_at FROM progress WHERE player_id = ? "
         "ORDER BY id",
         [](const Statement& s) {
-            return Json{{"stepName", s.Text(0)}, {"stepCount", s.Int(1)}, {"stepDuration", s.Int(2)},
-                        {"status", s.Int(3)}, {"receivedAt", s.Int(4)}};
+            return Json{{"stepName", s.Text(0)},
+                        {"stepCount", s.Int(1)},
+                        {"stepDuration", s.Int(2)},
+                        {"status", s.Int(3)},
+                        {"receivedAt", s.Int(4)}};
         });
     player["sessionEntries"] = rowsOf(
         "SELECT entry_key, duration, impression_data, received_at, confirmed_at FROM session_entries "
         "WHERE player_id = ? ORDER BY received_at, entry_key",
         [](const Statement& s) {
-            return Json{{"key", s.Text(0)}, {"duration", s.Int(1)}, {"impressionData", s.Text(2)},
-                        {"receivedAt", s.Int(3)}, {"confirmedAt", NullableInt(s, 4)}};
+            return Json{{"key", s.Text(0)},
+                        {"duration", s.Int(1)},
+                        {"impressionData", s.Text(2)},
+                        {"receivedAt", s.Int(3)},
+                        {"confirmedAt", NullableInt(s, 4)}};
         });
     player["legacySessions"] = rowsOf(
         "SELECT duration, rewarded_watched, interstitial_watched, banner_watched, received_at "
         "FROM legacy_sessions WHERE player_id = ? ORDER BY id",
         [](const Statement& s) {
-            return Json{{"duration", s.Int(0)}, {"rewardedWatched", s.Int(1)}, {"interstitialWatched", s.Int(2)},
-                        {"bannerWatched", s.Int(3)}, {"receivedAt", s.Int(4)}};
+            return Json{{"duration", s.Int(0)},
+                        {"rewardedWatched", s.Int(1)},
+                        {"interstitialWatched", s.Int(2)},
+                        {"bannerWatched", s.Int(3)},
+                        {"receivedAt", s.Int(4)}};
         });
     player["payments"] = rowsOf(
         "SELECT id, is_subscription, receipt, price, currency, user_initiated, received_at FROM payments "
         "WHERE player_id = ? ORDER BY id",
         [](const Statement& s) {
-            return Json{{"paymentId", s.Int(0)}, {"isSubscription", s.Int(1) != 0}, {"receipt", s.Text(2)},
-                        {"price", s.OptionalText(3)}, {"currency", s.OptionalText(4)},
-                        {"userInitiated", s.Int(5) != 0}, {"receivedAt", s.Int(6)}};
+            return Json{{"paymentId", s.Int(0)},         {"isSubscription", s.Int(1) != 0},
+                        {"receipt", s.Text(2)},          {"price", s.OptionalText(3)},
+                        {"currency", s.OptionalText(4)}, {"userInitiated", s.Int(5) != 0},
+                        {"receivedAt", s.Int(6)}};
         });
-    player["abTests"] = rowsOf(
-        "SELECT ab_test_id, ab_test_group, received_at FROM ab_tests WHERE player_id = ? ORDER BY id",
-        [](const Statement& s) {
-            return Json{{"abTestId", s.Int(0)}, {"abTestGroup", s.Int(1)}, {"receivedAt", s.Int(2)}};
-        });
-    player["advertiserIds"] = rowsOf(
-        "SELECT advertiser_id, source, received_at FROM advertiser_ids WHERE player_id = ? ORDER BY id",
-        [](const Statement& s) {
-            return Json{{"advertiserId", s.Text(0)}, {"source", s.Text(1)}, {"receivedAt", s.Int(2)}};
-        });
-    player["pushTokens"] = rowsOf(
-        "SELECT push_token, received_at FROM push_tokens WHERE player_id = ? ORDER BY id",
-        [](const Statement& s) { return Json{{"pushToken", s.Text(0)}, {"receivedAt", s.Int(1)}}; });
+    player["abTests"] =
+        rowsOf("SELECT ab_test_id, ab_test_group, received_at FROM ab_tests WHERE player_id = ? ORDER BY id",
+               [](const Statement& s) {
+                   return Json{{"abTestId", s.Int(0)}, {"abTestGroup", s.Int(1)}, {"receivedAt", s.Int(2)}};
+               });
+    player["advertiserIds"] =
+        rowsOf("SELECT advertiser_id, source, received_at FROM advertiser_ids WHERE player_id = ? ORDER BY id",
+               [](const Statement& s) {
+                   return Json{{"advertiserId", s.Text(0)}, {"source", s.Text(1)}, {"receivedAt", s.Int(2)}};
+               });
+    player["pushTokens"] = rowsOf("SELECT push_token, received_at FROM push_tokens WHERE player_id = ? ORDER BY id",
+                                  [](const Statement& s) {
+                                      return Json{{"pushToken", s.Text(0)}, {"receivedAt", s.Int(1)}};
+                                  });
     player["requests"] = _requests.LastJson(ShownRequests, playerId);
     return player;
 }
 
-Json DashboardApi::Requests() {
-    return {{"server", _server()}, {"requests", _requests.LastJson(ShownRequests)}};
-}
+Json DashboardApi::Requests() { return {{"server", _server()}, {"requests", _requests.LastJson(ShownRequests)}}; }
 
 }  // namespace gmdev

@@ -26,8 +26,7 @@ public:
     static constexpr int64_t SessionGapSeconds = 90;
 
     // server describes the running server (base URL, fault switches, handed-out settings).
-    DashboardApi(const std::filesystem::path& storeFile, const RecentRequests& requests,
-                 std::function<Json()> server);
+    DashboardApi(const std::filesystem::path& storeFile, const RecentRequests& requests, std::function<Json()> server);
     ~DashboardApi();
     DashboardApi(const DashboardApi&) = delete;
     DashboardApi& operator=(const DashboardApi&) = delete;

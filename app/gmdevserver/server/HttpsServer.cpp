@@ -77,8 +77,8 @@ HttpsServer::~HttpsServer() {
 int HttpsServer::Bind(const std::string& host, int port) {
     const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
     if (bound <= 0) {
-        throw std::runtime_error("gm-dev-server: cannot listen on " + host + ":" + std::to_string(port) +
-                                 ": " + BindFailure(host, port));
+        throw std::runtime_error("gm-dev-server: cannot listen on " + host + ":" + std::to_string(port) + ": " +
+                                 BindFailure(host, port));
     }
     // The library listens with a backlog of 5; a burst of clients should wait, not be refused.
     ::listen(svr_sock_, SOMAXCONN);
@@ -118,9 +118,8 @@ void HttpsServer::Serve(TlsStream& stream) {
         stream.BeginRequest();
         const bool last = served + 1 >= RequestsPerConnection;
         bool clientCloses = false;
-        const bool answered = process_request(stream, last, clientCloses, [&](httplib::Request& request) {
-            request.ssl = stream.Ssl();
-        });
+        const bool answered =
+            process_request(stream, last, clientCloses, [&](httplib::Request& request) { request.ssl = stream.Ssl(); });
         if (!stream.HeadRefusal().empty()) {
             AnswerRefusedHead(stream);
             stream.Drain(deadline(), MaxDrainedBytes);
@@ -139,10 +138,14 @@ void HttpsServer::AnswerRefusedHead(TlsStream& stream) {
     int port = 0;
     stream.get_remote_ip_and_port(ip, port);
     const std::string body = _headRefused ? _headRefused(ip + ":" + std::to_string(port), stream.HeadRefusal()) : "";
-    stream.SendRaw("HTTP/1.1 431 Request Header Fields Too Large\r\n"
-                   "Content-Type: application/json\r\n"
-                   "Content-Length: " + std::to_string(body.size()) + "\r\n"
-                   "Connection: close\r\n\r\n" + body);
+    stream.SendRaw(
+        "HTTP/1.1 431 Request Header Fields Too Large\r\n"
+        "Content-Type: application/json\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) +
+        "\r\n"
+        "Connection: close\r\n\r\n" +
+        body);
 }
 
 }  // namespace gmdev

@@ -145,13 +145,11 @@ size_t TlsStream::CountHead(size_t count) {
         }
         // The request line has its own limit in the library (414).
         if (_headLines > 0 && _lineBytes > CPPHTTPLIB_HEADER_MAX_LENGTH) {
-            RefuseHead("a header field is longer than " + std::to_string(CPPHTTPLIB_HEADER_MAX_LENGTH) +
-                       " bytes");
+            RefuseHead("a header field is longer than " + std::to_string(CPPHTTPLIB_HEADER_MAX_LENGTH) + " bytes");
         } else if (_headLines - 1 > _limits.maxHeaderCount) {
             RefuseHead("more than " + std::to_string(_limits.maxHeaderCount) + " header fields");
         } else if (_headBytes > _limits.maxHeaderBytes) {
-            RefuseHead("the header fields are larger than " + std::to_string(_limits.maxHeaderBytes) +
-                       " bytes");
+            RefuseHead("the header fields are larger than " + std::to_string(_limits.maxHeaderBytes) + " bytes");
         }
         if (!_headRefusal.empty()) return 0;
     }
@@ -178,8 +176,7 @@ bool TlsStream::WriteAll(const char* data, size_t size) {
     size_t written = 0;
     while (written < size) {
         ERR_clear_error();
-        const int count = SSL_write(_ssl, data + written,
-                                    static_cast<int>(std::min<size_t>(size - written, INT_MAX)));
+        const int count = SSL_write(_ssl, data + written, static_cast<int>(std::min<size_t>(size - written, INT_MAX)));
         if (count > 0) {
             written += static_cast<size_t>(count);
         } else if (!WaitAfter(SSL_get_error(_ssl, count), deadline)) {

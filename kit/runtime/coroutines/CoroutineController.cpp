@@ -66,8 +66,9 @@ void CoroutineController::StartCoroutine(Routine routine, std::optional<std::str
     std::string k = key ? std::move(*key) : GenerateKey(routine);
     if (IsRegistered(k)) {
         if (!overrideIfExists) {
-            Log().Error("Coroutine ALREADY exists! Key: " + k +
-                        "\nHint: You can override it or if you want multiple instances then give this coroutine a key!");
+            Log().Error(
+                "Coroutine ALREADY exists! Key: " + k +
+                "\nHint: You can override it or if you want multiple instances then give this coroutine a key!");
             return;
         }
         Log().Info("Coroutine already exists! It will be OVERRIDEN! Key: " + k);
@@ -131,9 +132,13 @@ bool CoroutineController::IsCoroutineRunning(const std::string& key) {
     return registered && (*registered)->Running();
 }
 
-bool CoroutineController::IsCoroutineRunning(const Routine& routine) { return IsCoroutineRunning(GenerateKey(routine)); }
+bool CoroutineController::IsCoroutineRunning(const Routine& routine) {
+    return IsCoroutineRunning(GenerateKey(routine));
+}
 
-void CoroutineController::RunUnregistered(Routine routine) { CoroutineWorker::Instance().StartRoutine(std::move(routine)); }
+void CoroutineController::RunUnregistered(Routine routine) {
+    CoroutineWorker::Instance().StartRoutine(std::move(routine));
+}
 
 void CoroutineController::DoAfterGivenTime(float time, std::function<void()> action, std::optional<std::string> key,
                                            bool overrideIfExists, bool ignoreTimeScale) {
@@ -174,7 +179,8 @@ Routine CoroutineController::DoAfterGivenTimeCoroutine(float time, std::function
     if (action) action();
 }
 
-Routine CoroutineController::DoAfterFixedUpdateCoroutine(float step, std::function<void()> action, bool ignoreTimeScale) {
+Routine CoroutineController::DoAfterFixedUpdateCoroutine(float step, std::function<void()> action,
+                                                         bool ignoreTimeScale) {
     if (ignoreTimeScale) {
         co_yield platform::WaitSecondsRealtime{step};
     } else {

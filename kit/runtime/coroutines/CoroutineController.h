@@ -46,8 +46,9 @@ public:
     static std::string GenerateKey(const platform::Routine& routine);
 
     // Runs action after `time` seconds (real time when ignoreTimeScale, else game time).
-    static void DoAfterGivenTime(float time, std::function<void()> action, std::optional<std::string> key = std::nullopt,
-                                 bool overrideIfExists = false, bool ignoreTimeScale = true);
+    static void DoAfterGivenTime(float time, std::function<void()> action,
+                                 std::optional<std::string> key = std::nullopt, bool overrideIfExists = false,
+                                 bool ignoreTimeScale = true);
     // Runs action after one fixed physics step (its length read now).
     static void DoAfterFixedUpdate(std::function<void()> action, std::optional<std::string> key = std::nullopt,
                                    bool ignoreTimeScale = true);
@@ -65,7 +66,8 @@ private:
     static void ForgetHostedRoutines();
 
     static platform::Routine DoAfterGivenTimeCoroutine(float time, std::function<void()> action, bool ignoreTimeScale);
-    static platform::Routine DoAfterFixedUpdateCoroutine(float step, std::function<void()> action, bool ignoreTimeScale);
+    static platform::Routine DoAfterFixedUpdateCoroutine(float step, std::function<void()> action,
+                                                         bool ignoreTimeScale);
     static platform::Routine DoAfterConditionCoroutine(std::function<bool()> predicate, std::function<void()> action);
 
     static inline platform::ResetEntry _reset{[] { ForgetHostedRoutines(); }};

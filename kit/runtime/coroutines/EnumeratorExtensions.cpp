@@ -15,7 +15,8 @@ void EnumeratorExtensions::StartCoroutine(Routine routine, std::optional<std::st
     CoroutineController::StartCoroutine(std::move(routine), std::move(key), overrideIfExists, std::move(onFinished));
 }
 
-void EnumeratorExtensions::StartCoroutine(Routine routine, const char* key, bool overrideIfExists, Callback onFinished) {
+void EnumeratorExtensions::StartCoroutine(Routine routine, const char* key, bool overrideIfExists,
+                                          Callback onFinished) {
     CoroutineController::StartCoroutine(std::move(routine), key, overrideIfExists, std::move(onFinished));
 }
 

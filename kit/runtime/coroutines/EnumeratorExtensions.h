@@ -26,7 +26,8 @@ public:
 // Action-first shorthand: the controller's DoAfterGivenTime without override, in real time.
 class ActionExtensions {
 public:
-    static void DoAfterGivenTime(std::function<void()> action, float time, std::optional<std::string> key = std::nullopt);
+    static void DoAfterGivenTime(std::function<void()> action, float time,
+                                 std::optional<std::string> key = std::nullopt);
 };
 
 }  // namespace ZephyrCoroutine

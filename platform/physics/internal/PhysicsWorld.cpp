@@ -429,8 +429,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     return MakeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length);
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                                 LayerMask mask) {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask) {
     std::vector<RaycastHit> hits;
     Vector3 dir = direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance > 0)) return hits;
@@ -444,7 +443,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
     for (int i = 0; i < cb.m_collisionObjects.size(); ++i)
         hits.push_back(MakeHit(cb.m_collisionObjects[i], cb.m_hitPointWorld[i], cb.m_hitNormalWorld[i],
                                cb.m_hitFractions[i] * length));
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 
@@ -494,7 +494,8 @@ void PhysicsWorld::DetectVolumes() {
         if (!ca->_isTrigger || (cb->_isTrigger && cb->_id < ca->_id)) std::swap(ca, cb);
         std::pair<uint64_t, uint64_t> key{ca->_id, cb->_id};
         _scratchPairs.push_back(key);
-        if (!std::binary_search(_touching.begin(), _touching.end(), key)) entries.push_back({Ref<Collider>(ca), Ref<Collider>(cb)});
+        if (!std::binary_search(_touching.begin(), _touching.end(), key))
+            entries.push_back({Ref<Collider>(ca), Ref<Collider>(cb)});
     }
     std::sort(_scratchPairs.begin(), _scratchPairs.end());
     _touching.swap(_scratchPairs);

@@ -13,8 +13,8 @@ namespace platform::internal {
 
 class PathTween final : public TweenCore {
 public:
-    PathTween(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
-              std::vector<Vector3> waypoints, float duration);
+    PathTween(std::function<Vector3()> getter, std::function<void(Vector3)> setter, std::vector<Vector3> waypoints,
+              float duration);
 
     void SetRelative(bool relative) override { _relative = relative; }
     void SetSnapping(bool snapping) override { _snapping = snapping; }
@@ -36,8 +36,8 @@ private:
     std::function<Vector3()> _getter;
     std::function<void(Vector3)> _setter;
     std::vector<Vector3> _waypoints;
-    std::vector<Vector3> _points;      // start, then the waypoints
-    std::vector<double> _cumulative;   // path length up to each point
+    std::vector<Vector3> _points;     // start, then the waypoints
+    std::vector<double> _cumulative;  // path length up to each point
     bool _relative = false;
     bool _snapping = false;
 };

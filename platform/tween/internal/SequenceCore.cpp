@@ -34,8 +34,8 @@ void SequenceCore::Place(Item item) {
     }
     _duration = std::max(_duration, item.start + item.span);
     _lastInsert = item.start;
-    auto at = std::upper_bound(_items.begin(), _items.end(), item.start,
-                               [](double t, const Item& i) { return t < i.start; });
+    auto at =
+        std::upper_bound(_items.begin(), _items.end(), item.start, [](double t, const Item& i) { return t < i.start; });
     _items.insert(at, std::move(item));
 }
 

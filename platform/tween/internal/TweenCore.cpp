@@ -26,9 +26,7 @@ double TweenCore::FullDuration() const {
     return _duration * std::max(1, options.loops);
 }
 
-double TweenCore::Footprint() const {
-    return options.delay + (options.loops < 0 ? _duration : FullDuration());
-}
+double TweenCore::Footprint() const { return options.delay + (options.loops < 0 ? _duration : FullDuration()); }
 
 double TweenCore::Elapsed(bool includeLoops) const { return includeLoops ? Total() : _pos; }
 
@@ -122,8 +120,7 @@ bool TweenCore::GotoForward(double total, bool fire) {
             reachesEnd = target >= d;
         }
         bool lastLoop = !infinite && _loop + 1 >= loops;
-        bool last = !reachesEnd || lastLoop ||
-                    (d > 0.0 ? total - (_loop + 1) * d <= kEpsilon : infinite);
+        bool last = !reachesEnd || lastLoop || (d > 0.0 ? total - (_loop + 1) * d <= kEpsilon : infinite);
         double progress = d > 0.0 ? target / d : 1.0;
         bool fresh = _fresh;
         _fresh = false;

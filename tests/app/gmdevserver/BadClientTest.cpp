@@ -75,8 +75,9 @@ TEST_F(GmDevServerTest, ReportRepairsTextsAnOlderVersionStored) {
     const std::string sql = std::string("UPDATE players SET device_model = '") + InvalidUtf8 +
                             "', language = NULL, device_os = x'FF00FE'; "
                             "INSERT INTO payments (player_id, is_subscription, receipt, user_initiated, received_at) "
-                            "VALUES (" + std::to_string(player) + ", 0, '\xF0\x9F', 1, 0), (" +
-                            std::to_string(player) + ", 0, '\xF0\x9F', 1, 0);";
+                            "VALUES (" +
+                            std::to_string(player) + ", 0, '\xF0\x9F', 1, 0), (" + std::to_string(player) +
+                            ", 0, '\xF0\x9F', 1, 0);";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 
@@ -89,7 +90,8 @@ TEST_F(GmDevServerTest, ReportRepairsTextsAnOlderVersionStored) {
 
     // The server still starts on that store and keeps new receipts once.
     StartServer();
-    const Fields payment = With(PlayerBase(player), {{"isSubscription", "0"}, {"receipt", "r"}, {"userInitiated", "1"}});
+    const Fields payment =
+        With(PlayerBase(player), {{"isSubscription", "0"}, {"receipt", "r"}, {"userInitiated", "1"}});
     EXPECT_EQ(Send("/payment", payment).status, 200);
     EXPECT_EQ(Send("/payment", payment).status, 200);
     EXPECT_EQ(_server->Report().at("players").at(0).at("payments").size(), 3u);
@@ -97,12 +99,13 @@ TEST_F(GmDevServerTest, ReportRepairsTextsAnOlderVersionStored) {
 
 TEST_F(GmDevServerTest, FormBodiesUpToTheLimitAreReadAndLargerOnesRefusedInTheLog) {
     const int64_t player = PlayerIdOf("device-a");
-    const Reply large = Send("/updatePlayerProgress", With(PlayerBase(player), {{"progress", ProgressOfSize(300'000)}}));
+    const Reply large =
+        Send("/updatePlayerProgress", With(PlayerBase(player), {{"progress", ProgressOfSize(300'000)}}));
     EXPECT_EQ(large.status, 200) << large.body;
     EXPECT_GT(large.Parsed().at("stored").get<int>(), 1000);
 
-    const Reply tooLarge =
-        Send("/updatePlayerProgress", With(PlayerBase(player), {{"progress", ProgressOfSize(_options.limits.maxBodyBytes)}}));
+    const Reply tooLarge = Send("/updatePlayerProgress",
+                                With(PlayerBase(player), {{"progress", ProgressOfSize(_options.limits.maxBodyBytes)}}));
     EXPECT_EQ(tooLarge.status, 413);
     EXPECT_EQ(tooLarge.Parsed().at("ServerReturnCode"), 2);
     const auto lines = RequestLogLines();
@@ -138,7 +141,8 @@ TEST_F(GmDevServerTest, HeadsPastTheLimitsAreAnswered431) {
     };
     const auto many = [](size_t count, size_t valueBytes) {
         std::vector<std::string> headers;
-        for (size_t i = 0; i < count; ++i) headers.push_back("X-Field-" + std::to_string(i) + ": " + std::string(valueBytes, 'v'));
+        for (size_t i = 0; i < count; ++i)
+            headers.push_back("X-Field-" + std::to_string(i) + ": " + std::string(valueBytes, 'v'));
         return headers;
     };
     const struct {

@@ -116,9 +116,7 @@ TEST_F(DashboardTest, FunnelAndTotalsFollowTheProgressRecords) {
 
     const Json funnel = Api("funnel");
     ASSERT_EQ(funnel.size(), 2u) << funnel.dump();
-    const struct {
-        int level, players, attempts, losses;
-    } expected[] = {{1, 2, 4, 2}, {2, 2, 4, 3}};
+    const struct { int level, players, attempts, losses; } expected[] = {{1, 2, 4, 2}, {2, 2, 4, 3}};
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(funnel[i].at("level"), expected[i].level);
         EXPECT_EQ(funnel[i].at("players"), expected[i].players) << "level " << expected[i].level;
@@ -141,8 +139,10 @@ TEST_F(DashboardTest, ReportsCloseTogetherMakeOneSession) {
     const int64_t player = PlayerIdOf("device-a");
     // Every 30 s for two minutes, then again after a long pause, once.
     SendSessions(player, {{1000, 30}, {1030, 30}, {1060, 30}, {1090, 30}, {5000, 20}});
-    const Reply legacy = Send("/updateSession", With(PlayerBase(player), {{"duration", "400"}, {"rewardedWatched", "0"},
-                                                                           {"interstitialWatched", "0"}, {"bannerWatched", "0"}}));
+    const Reply legacy = Send(
+        "/updateSession",
+        With(PlayerBase(player),
+             {{"duration", "400"}, {"rewardedWatched", "0"}, {"interstitialWatched", "0"}, {"bannerWatched", "0"}}));
     ASSERT_EQ(legacy.status, 200);
 
     const Json sessions = Api("sessions");
@@ -154,7 +154,8 @@ TEST_F(DashboardTest, ReportsCloseTogetherMakeOneSession) {
     const Json totals = Api("totals");
     EXPECT_EQ(totals.at("sessions"), 3);
     EXPECT_EQ(totals.at("playSeconds"), 540);
-    EXPECT_EQ(totals.at("playSeconds"), _server->Report().at("players").at(0).at("sessions").at("seconds").get<int>() + 400);
+    EXPECT_EQ(totals.at("playSeconds"),
+              _server->Report().at("players").at(0).at("sessions").at("seconds").get<int>() + 400);
 }
 
 TEST_F(DashboardTest, RequestsShowTheirStatusAndTheFaultSwitchesThatShapedThem) {

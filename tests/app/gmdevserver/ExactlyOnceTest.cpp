@@ -19,9 +19,7 @@ protected:
         return Send("/updatePlayerProgress", fields);
     }
 
-    Json ProgressOf(size_t player) {
-        return _server->Report().at("players").at(player).at("progress").at("records");
-    }
+    Json ProgressOf(size_t player) { return _server->Report().at("players").at(player).at("progress").at("records"); }
 };
 
 TEST_F(ExactlyOnceTest, AProgressBatchIsStoredOncePerRequestId) {
@@ -58,8 +56,9 @@ TEST_F(ExactlyOnceTest, ProgressWithoutARequestIdIsStoredEachTime) {
     EXPECT_EQ(SendProgress(player, batch).status, 200);
     EXPECT_EQ(ProgressOf(0).size(), 2u);
 
-    for (const char* badId : {"", "x123456789x123456789x123456789x123456789x123456789x123456789x123456789"
-                                  "x123456789x123456789x123456789x123456789x123456789x123456789"}) {
+    for (const char* badId : {"",
+                              "x123456789x123456789x123456789x123456789x123456789x123456789x123456789"
+                              "x123456789x123456789x123456789x123456789x123456789x123456789"}) {
         EXPECT_EQ(SendProgress(player, batch, badId).status, 400) << badId;
     }
     EXPECT_EQ(ProgressOf(0).size(), 2u);

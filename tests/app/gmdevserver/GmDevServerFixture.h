@@ -77,9 +77,7 @@ protected:
         StartServer();
     }
 
-    void TearDown() override {
-        _server.reset();
-    }
+    void TearDown() override { _server.reset(); }
 
     // Lets a fixture change the options before the first start.
     virtual void Configure(GmDevServerOptions&) {}

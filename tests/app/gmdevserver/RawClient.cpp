@@ -53,10 +53,12 @@ void RawClient::FinishSending() { shutdown(_socket, SHUT_WR); }
 bool RawClient::ClosedWithin(int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!_closed) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0 && (!_ssl || SSL_pending(_ssl) == 0)) return false;
         pollfd ready{_socket, POLLIN, 0};
-        if ((!_ssl || SSL_pending(_ssl) == 0) && poll(&ready, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0) {
+        if ((!_ssl || SSL_pending(_ssl) == 0) &&
+            poll(&ready, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0) {
             return false;
         }
         char buffer[16 * 1024];

@@ -67,7 +67,8 @@ TEST_F(GameSoundsTest, CountdownTicksOnEachNumberAndSoundsGoWithTheRaceStart) {
     const auto events = Events("SoundPlayed");
     std::vector<std::pair<std::string, double>> countdown;
     for (const auto& e : events)
-        if (e["name"] == "CountdownTick" || e["name"] == "CountdownGo") countdown.emplace_back(e["name"], e["gameTime"].get<double>() - start);
+        if (e["name"] == "CountdownTick" || e["name"] == "CountdownGo")
+            countdown.emplace_back(e["name"], e["gameTime"].get<double>() - start);
     ASSERT_EQ(countdown.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(countdown[i].first, i < 3 ? "CountdownTick" : "CountdownGo");

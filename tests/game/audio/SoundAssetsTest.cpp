@@ -55,7 +55,8 @@ TEST(SoundAssets, LoopsRunOnWithoutASeamAndOneShotsEndInSilence) {
         if (design.loop) {
             // The step from the last sample to the first is no bigger than steps inside the loop.
             int largestStep = 0;
-            for (size_t i = 1; i < n; ++i) largestStep = std::max(largestStep, std::abs(SampleAt(wav, i) - SampleAt(wav, i - 1)));
+            for (size_t i = 1; i < n; ++i)
+                largestStep = std::max(largestStep, std::abs(SampleAt(wav, i) - SampleAt(wav, i - 1)));
             EXPECT_LE(std::abs(SampleAt(wav, 0) - last), largestStep) << design.name;
         } else {
             EXPECT_LT(std::abs(last), 200) << design.name << " ends in a click";
@@ -88,7 +89,8 @@ TEST(SoundTable, MalformedTableNamesFileAndField) {
     auto table = [](const std::string& cue, const std::string& entry) {
         std::string json = "{\"cues\":{";
         for (auto name : game::SoundCueNames) {
-            json += "\"" + std::string(name) + "\":" + (name == cue ? entry : std::string(R"({"file":"tap.wav"})")) + ",";
+            json +=
+                "\"" + std::string(name) + "\":" + (name == cue ? entry : std::string(R"({"file":"tap.wav"})")) + ",";
         }
         json.back() = '}';
         return json + "}";

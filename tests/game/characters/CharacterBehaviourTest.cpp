@@ -71,9 +71,9 @@ struct SeparatorCase {
 };
 
 TEST_F(CharacterRays, SeparatorAvoidanceTakesTheFirstFreeOffsetRightFirst) {
-    for (SeparatorCase c : {SeparatorCase{-0.3f, 0.3f, 3.4f}, SeparatorCase{-0.5f, 0.3f, 3.4f},
-                            SeparatorCase{-0.3f, 0.5f, -3.4f}, SeparatorCase{-0.1f, 0.1f, 3.2f},
-                            SeparatorCase{-5, 5, 0}, SeparatorCase{4, 5, 0}}) {
+    for (SeparatorCase c :
+         {SeparatorCase{-0.3f, 0.3f, 3.4f}, SeparatorCase{-0.5f, 0.3f, 3.4f}, SeparatorCase{-0.3f, 0.5f, -3.4f},
+          SeparatorCase{-0.1f, 0.1f, 3.2f}, SeparatorCase{-5, 5, 0}, SeparatorCase{4, 5, 0}}) {
         SCOPED_TRACE(::testing::Message() << "block " << c.blockMin << ".." << c.blockMax);
         Fresh();
         Box("Separator", {c.blockMin, 0, 1}, {c.blockMax, 2, 6}, "Wall");
@@ -166,9 +166,11 @@ TEST_F(CharacterStates, LeavingTheClimbStateRaisesItsExitFirstAndPassesIntoRunni
     player.OnPointerDown({100, 100});
     bool climbingAtExit = false;
     auto& climb = static_cast<B::States::ClimbStateBehaviour&>(player.ClimbState());
-    auto c = climb.OnExitState.Subscribe([&] { climbingAtExit = Param(player, B::CharacterAnimationController::IsClimbing); });
+    auto c = climb.OnExitState.Subscribe(
+        [&] { climbingAtExit = Param(player, B::CharacterAnimationController::IsClimbing); });
     std::vector<std::string> entered;
-    auto e = player.StateEntered.Subscribe([&](B::CharacterBehaviour::StateType& state) { entered.push_back(state.StateName()); });
+    auto e = player.StateEntered.Subscribe(
+        [&](B::CharacterBehaviour::StateType& state) { entered.push_back(state.StateName()); });
     Steps(200);
     EXPECT_TRUE(climbingAtExit);
     EXPECT_EQ(player.CurrentState()->StateName(), "RunState");
@@ -340,8 +342,8 @@ struct BrickFixture {
 };
 
 // A Hit section with its entry trigger and one wall (of `width`, six bricks) at each x.
-static std::pair<GameObject*, std::vector<B::BrickBehaviour*>> MakeHitSection(float z, float health, std::vector<float> xs,
-                                                                             float width) {
+static std::pair<GameObject*, std::vector<B::BrickBehaviour*>> MakeHitSection(float z, float health,
+                                                                              std::vector<float> xs, float width) {
     GameObject& section = GameObject::Create("HitSection");
     section.SetTag("Hit");
     GameObject& trigger = GameObject::Create("Trigger", &section.transform());

@@ -10,10 +10,10 @@
 #include "game/characters/ICharacterSkin.h"
 #include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
-#include "game/loop/InGameController.h"
 #include "game/characters/RunnerBuilder.h"
 #include "game/characters/states/CharacterStates.h"
 #include "game/config/Tuning.h"
+#include "game/loop/InGameController.h"
 #include "game/loop/SilentTutorialPlayer.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "platform/animation/Animator.h"
@@ -33,8 +33,8 @@ namespace B = CpiTemplate::Game::Scripts::Behaviours;
 using platform::GameObject;
 using platform::Vector3;
 
-inline game::RunnerTuning Tuning(const std::string& name, float run = 5, float swim = 4, float climb = 3, float hit = 20,
-                                 float lift = 6) {
+inline game::RunnerTuning Tuning(const std::string& name, float run = 5, float swim = 4, float climb = 3,
+                                 float hit = 20, float lift = 6) {
     game::RunnerTuning t;
     t.name = name;
     t.bodyColor = platform::Color(0.2f, 0.5f, 0.9f, 1);
@@ -56,9 +56,7 @@ protected:
         engine = std::make_unique<platform::Engine>();
         BuildLevel();
     }
-    void TearDown() override {
-        engine.reset();
-    }
+    void TearDown() override { engine.reset(); }
 
     // Starts over in a new engine (for tables of cases).
     void Fresh() {
@@ -71,7 +69,8 @@ protected:
         tutorials = &GameObject::Create("Tutorials").AddComponent<Game::Scripts::SilentTutorialPlayer>();
         GameObject& levelObject = GameObject::Create("Level");
         level = &levelObject.AddComponent<B::VyxLevelBehaviour>();
-        auto& inGame = GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
+        auto& inGame =
+            GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
         inGame._tutorials = tutorials;
         inGame.SetCurrentLevel(level);
     }

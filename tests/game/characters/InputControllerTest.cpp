@@ -29,8 +29,10 @@ struct InputLog {
 
     InputLog() {
         connections.emplace_back(InputController::DragBegin.Subscribe([this](Vector3 v) { dragBegins.push_back(v); }));
-        connections.emplace_back(InputController::PointerDown.Subscribe([this](Vector2 v) { pointerDowns.push_back(v); }));
-        connections.emplace_back(InputController::Dragging.Subscribe([this](Vector2 p, Vector2) { dragging.push_back(p); }));
+        connections.emplace_back(
+            InputController::PointerDown.Subscribe([this](Vector2 v) { pointerDowns.push_back(v); }));
+        connections.emplace_back(
+            InputController::Dragging.Subscribe([this](Vector2 p, Vector2) { dragging.push_back(p); }));
         connections.emplace_back(InputController::ScaledDragging.Subscribe([this](Vector3 v) { scaled.push_back(v); }));
         connections.emplace_back(
             InputController::DragInProgress.Subscribe([this](Vector3 w, Vector3) { worldDirections.push_back(w); }));
@@ -238,7 +240,9 @@ TEST_F(PlayerSteering, PointerDownStopsTheActiveTutorialAndDragsOutsideTheRaceAr
     Ground();
     auto& player = Player({0, 0.2f, 0});
     struct CountingStops : platform::Object, Game::Scripts::ITutorialPlayer {
-        bool Play(Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) override { return true; }
+        bool Play(Game::Scripts::TutorialType, std::function<void()>, const std::string&, float) override {
+            return true;
+        }
         void StopActive() override { ++stops; }
         int stops = 0;
     } hints;

@@ -23,10 +23,10 @@
 using namespace Korvald::Plugins::KorStats::Models;
 using Game::Scripts::Models::PlayerData;
 using Game::Scripts::Models::StatKeys;
-using Plugins::KorStats::PlayerStats;
 using platform::Engine;
 using platform::Preferences;
 using platform::Prefs;
+using Plugins::KorStats::PlayerStats;
 
 namespace {
 
@@ -55,8 +55,8 @@ TEST(PlayerData, RegistersTheTenStatsInOrderWithTheirRanges) {
     auto table = PlayerData::CreateDefaultStats();
     std::vector<std::string> keys;
     for (auto& [key, stat] : *table) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"CurrencyAmount", "PlayerLevel", "FirstLevelCompleted", "Vibration", "Sound",
-                                              "LeaderboardLeagueTypeIndex", "InkAmount", "InkUpgradeLevel",
+    EXPECT_EQ(keys, (std::vector<std::string>{"CurrencyAmount", "PlayerLevel", "FirstLevelCompleted", "Vibration",
+                                              "Sound", "LeaderboardLeagueTypeIndex", "InkAmount", "InkUpgradeLevel",
                                               "IncomeUpgradeLevel", "LeaderboardPosition"}));
     struct IntCase {
         const char* key;
@@ -169,8 +169,7 @@ TEST(PlayerData, PropertiesUseTheirKeysAndTypes) {
     PlayerStats::Initialize(table);
     auto& player = PlayerData::Instance();
     int coinChanges = 0;
-    platform::ScopedConnection c =
-        table->At(StatKeys::CurrencyAmount)->Changed.Subscribe([&] { ++coinChanges; });
+    platform::ScopedConnection c = table->At(StatKeys::CurrencyAmount)->Changed.Subscribe([&] { ++coinChanges; });
     player.SetCurrencyAmount(10);
     player.SetCurrencyAmount(10);
     EXPECT_EQ(coinChanges, 1);

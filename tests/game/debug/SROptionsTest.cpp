@@ -68,7 +68,8 @@ TEST_F(SROptionsTest, TheContainerDeclaresEveryMemberWithItsCategoryLabelAndSort
     ASSERT_EQ(DebugOptionsRegistry::Containers().size(), 1u);
     std::vector<std::string> categories;
     for (auto& s : DebugOptionsRegistry::Sections()) categories.push_back(s.Category);
-    EXPECT_THAT(categories, ::testing::ElementsAre("GamePlay", "AbTest", "AnalyticsTest", "Leaderboard", "Device Options"));
+    EXPECT_THAT(categories,
+                ::testing::ElementsAre("GamePlay", "AbTest", "AnalyticsTest", "Leaderboard", "Device Options"));
 }
 
 TEST_F(SROptionsTest, ValuesWriteStraightThroughToThePlayerData) {

@@ -44,7 +44,8 @@ protected:
         PlayerData::Instance().SetIncomeUpgradeLevel(incomeLevel);
         StartGame();
         for (int round = 0; round < 6; ++round)
-            FinishWith(round % 2 ? static_cast<CpiTemplate::Game::Scripts::Behaviours::CharacterBehaviour*>(Player()) : Bot(1));
+            FinishWith(round % 2 ? static_cast<CpiTemplate::Game::Scripts::Behaviours::CharacterBehaviour*>(Player())
+                                 : Bot(1));
         auto shown = Events("GameOverShown");
         ASSERT_EQ(shown.size(), 6u);
         for (auto& e : shown) {
@@ -55,10 +56,18 @@ protected:
 };
 
 TEST(LevelIndex, WrapsAroundTheLevelList) {
-    const std::pair<int, int> cases[] = {{1, 0},  {2, 1},  {3, 2},  {4, 0}, {7, 0}, {0, 2}, {-5, 0},
-                                         {-6, 2}, {std::numeric_limits<int>::max(), 0},
+    const std::pair<int, int> cases[] = {{1, 0},
+                                         {2, 1},
+                                         {3, 2},
+                                         {4, 0},
+                                         {7, 0},
+                                         {0, 2},
+                                         {-5, 0},
+                                         {-6, 2},
+                                         {std::numeric_limits<int>::max(), 0},
                                          {std::numeric_limits<int>::min(), 0}};
-    for (auto [level, index] : cases) EXPECT_EQ(InGameController::LevelIndexFor(level, 3), index) << "player level " << level;
+    for (auto [level, index] : cases)
+        EXPECT_EQ(InGameController::LevelIndexFor(level, 3), index) << "player level " << level;
 }
 
 TEST_F(GameLoop, TheRunnersRaceOnEachLevelTheLoopLoadsAndOnNoneOnceItIsDisposed) {
@@ -105,7 +114,8 @@ TEST_F(GameLoop, WaitsOnTheLoadingPanelUntilTheStartupGateOpens) {
 }
 
 TEST_F(GameLoop, PlayerLevelPicksTheLevelEntry) {
-    const std::pair<int, const char*> cases[] = {{2, "Level_Harbor"}, {3, "Level_Canyon"}, {4, "Level_Meadow"}, {7, "Level_Meadow"}};
+    const std::pair<int, const char*> cases[] = {
+        {2, "Level_Harbor"}, {3, "Level_Canyon"}, {4, "Level_Meadow"}, {7, "Level_Meadow"}};
     Build({"Meadow", "Harbor", "Canyon"});
     auto& data = PlayerData::Instance();
     // Each case replaces the level through the load cycle itself.
@@ -128,10 +138,12 @@ TEST_F(GameLoop, AWinLoadsTheNextLevelAndALossReplaysIt) {
     Build({"Meadow", "Harbor", "Canyon"});
     auto* game = Game::Scripts::Controllers::GameController::Instance();
     platform::ScopedConnection first = game->FirstLevelFinished.Subscribe([&] { ++firstLevelReports; });
-    platform::ScopedConnection attemptStarted = game->LevelAttemptStarted.Subscribe([&] { progress.push_back("start"); });
+    platform::ScopedConnection attemptStarted =
+        game->LevelAttemptStarted.Subscribe([&] { progress.push_back("start"); });
     platform::ScopedConnection attemptEnded = game->LevelAttemptEnded.Subscribe([&](bool success) {
         // Reported before the level-up.
-        progress.push_back(std::string(success ? "won" : "lost") + " at " + std::to_string(PlayerData::Instance().PlayerLevel()));
+        progress.push_back(std::string(success ? "won" : "lost") + " at " +
+                           std::to_string(PlayerData::Instance().PlayerLevel()));
     });
     StartGame();
 
@@ -200,8 +212,9 @@ TEST_F(GameLoop, WithoutPhaseOwnersTheAutoplayDriverStandsInForEachOnce) {
     EXPECT_FALSE(game::AutoplayDriver::SceneOwns(GamePhaseType::CountDown));
     EXPECT_TRUE(game::AutoplayDriver::SceneOwns(GamePhaseType::Running));
     std::vector<std::pair<GamePhaseType, double>> phases;
-    platform::ScopedConnection watch = CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour::OnGamePhaseChanged.Subscribe(
-        [&](GamePhaseType p) { phases.emplace_back(p, platform::Time::unscaledTime()); });
+    platform::ScopedConnection watch =
+        CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour::OnGamePhaseChanged.Subscribe(
+            [&](GamePhaseType p) { phases.emplace_back(p, platform::Time::unscaledTime()); });
     const double start = platform::Time::unscaledTime();
     engine().RunFor(driver.PaintingSeconds + driver.PreparingSeconds + driver.CountDownSeconds + 0.2f);
     ASSERT_EQ(phases.size(), 3u);
@@ -218,7 +231,8 @@ TEST_F(GameLoop, EarnedCoinsAtIncomeLevelThreeAddTwoIncomeSteps) { ExpectRewards
 TEST(EarnedCoin, IncomeBonusIsNeverNegativeAndNeverOverflows) {
     EXPECT_EQ(InGameController::EarnedCoinFor(150, 0), 150);
     EXPECT_EQ(InGameController::EarnedCoinFor(150, 2), 250);
-    EXPECT_EQ(InGameController::EarnedCoinFor(150, std::numeric_limits<int32_t>::max()), std::numeric_limits<int>::max());
+    EXPECT_EQ(InGameController::EarnedCoinFor(150, std::numeric_limits<int32_t>::max()),
+              std::numeric_limits<int>::max());
 }
 
 TEST_F(GameLoop, PausingSavesTheStatsAndResumingDoesNot) {

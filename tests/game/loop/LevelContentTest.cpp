@@ -50,8 +50,8 @@ TEST_F(LevelContent, TheCommittedLevelsAreTheGeneratorsOutput) {
         std::ifstream in("assets/levels/Level_" + desc.name + ".json");
         ASSERT_TRUE(in) << desc.name << " was not generated; run levelgen";
         json committed = json::parse(in);
-        EXPECT_EQ(committed, json::parse(levelgen::GenerateLevel(desc).dump())) << "Level_" << desc.name
-                                                                                << ".json is stale; run levelgen";
+        EXPECT_EQ(committed, json::parse(levelgen::GenerateLevel(desc).dump()))
+            << "Level_" << desc.name << ".json is stale; run levelgen";
     }
     for (const auto& name : tuning.levels) EXPECT_TRUE(described.count(name)) << name << " has no description";
 }
@@ -95,18 +95,22 @@ TEST_F(LevelContent, ABrokenLevelNamesTheFileTheFieldAndTheReason) {
     };
     const Case cases[] = {
         {"missing spawn field", [](json& j) { j["components"][0].erase("playerSpawnPoint"); }, "playerSpawnPoint"},
-        {"spawn path to nothing", [](json& j) { j["components"][0]["botSpawnPoints"][1] = "Spawns/Nobody"; }, "botSpawnPoints"},
+        {"spawn path to nothing", [](json& j) { j["components"][0]["botSpawnPoints"][1] = "Spawns/Nobody"; },
+         "botSpawnPoints"},
         {"unknown mini-game", [](json& j) { j["components"][0]["miniGameTags"][0]["type"] = "Fly"; }, "type"},
-        {"bad collider size", [](json& j) { j["children"][0]["children"][0]["components"][0]["size"] = "big"; }, "size"},
+        {"bad collider size", [](json& j) { j["children"][0]["children"][0]["components"][0]["size"] = "big"; },
+         "size"},
         {"sections not last", [](json& j) { std::swap(j["children"][0], j["children"].back()); }, "children"},
-        {"section without trigger", [](json& j) { j["children"].back()["children"][1]["children"].erase(0); }, "Section1_Swim"},
+        {"section without trigger", [](json& j) { j["children"].back()["children"][1]["children"].erase(0); },
+         "Section1_Swim"},
         {"Hit section without walls",
          [](json& j) {
              auto& hit = j["children"].back()["children"][3]["children"];
              hit.erase(hit.begin() + 2, hit.end());
          },
          "Section3_Hit"},
-        {"wall without bricks", [](json& j) { j["children"].back()["children"][3]["children"][3]["children"] = json::array(); },
+        {"wall without bricks",
+         [](json& j) { j["children"].back()["children"][3]["children"][3]["children"] = json::array(); },
          "Section3_Hit/BrickWall1"},
         {"finish armed from the start", [](json& j) { j["children"][4]["components"][1]["enabled"] = true; }, "Finish"},
     };
@@ -133,12 +137,14 @@ TEST_F(LevelContent, ABrokenLevelNamesTheFileTheFieldAndTheReason) {
 }
 
 TEST(LevelDescriptions, AMalformedDescriptionSaysWhichLevelAndWhat) {
-    const std::string level = R"({"name":"A","sky":["#000000","#ffffff"],"ground":"#111111","walls":"#222222","sections":)";
+    const std::string level =
+        R"({"name":"A","sky":["#000000","#ffffff"],"ground":"#111111","walls":"#222222","sections":)";
     struct Case {
         std::string json, error;
     };
     for (const Case& c : {
-             Case{R"({"levels":[)" + level + R"([{"type":"Run","length":4}]}]})", "A: sections are at least 8 units long"},
+             Case{R"({"levels":[)" + level + R"([{"type":"Run","length":4}]}]})",
+                  "A: sections are at least 8 units long"},
              Case{R"({"levels":[)" + level + R"([{"type":"Fly","length":9}]}]})", "A: unknown section type Fly"},
              Case{R"({"levels":[)" + level + R"([{"type":"Swim","length":9}]}]})", "A: a track starts with a Run"},
          })

@@ -45,7 +45,9 @@ protected:
     // Builds the scene with these levels and the player at `playerLevel` (first-level flag off).
     void Build(std::vector<std::string> levels = {}, int playerLevel = 1) {
         if (!levels.empty()) tuning.levels = std::move(levels);
-        scene = game::BuildMainScene(tuning, {.withBackendController = false, .withScreens = false, .withPainting = false}).Value();
+        scene =
+            game::BuildMainScene(tuning, {.withBackendController = false, .withScreens = false, .withPainting = false})
+                .Value();
         auto& player = Game::Scripts::Models::PlayerData::Instance();
         player.SetPlayerLevel(playerLevel);
         player.SetFirstLevelCompleted(false);

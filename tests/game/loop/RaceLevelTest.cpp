@@ -25,13 +25,16 @@ protected:
         Build();
         StartGame();
         _phases = VyxLevelBehaviour::OnGamePhaseChanged.Subscribe([this](GamePhaseType p) { phases.push_back(p); });
-        _finishers = VyxLevelBehaviour::SomeoneReachedFinish.Subscribe([this](CharacterBehaviour* c) { finishers.push_back(c); });
+        _finishers = VyxLevelBehaviour::SomeoneReachedFinish.Subscribe(
+            [this](CharacterBehaviour* c) { finishers.push_back(c); });
         _completed = LevelBehaviour::Completed.Subscribe([this](bool success) { outcomes.push_back(success); });
         _confetti = ConfettiBehaviour::LaunchBegin.Subscribe([this] { ++confettiLaunches; });
     }
     PlayerBehaviour* Player() { return GameController::Instance()->PlayerBehaviour(); }
     BotBehaviour* Bot(size_t i) { return GameController::Instance()->BotBehaviours().at(i); }
-    platform::BoxCollider* FinishTrigger() { return Level()->FinishTransform()->gameObject().GetComponent<platform::BoxCollider>(); }
+    platform::BoxCollider* FinishTrigger() {
+        return Level()->FinishTransform()->gameObject().GetComponent<platform::BoxCollider>();
+    }
 
     std::vector<GamePhaseType> phases;
     std::vector<CharacterBehaviour*> finishers;
@@ -45,8 +48,9 @@ private:
 TEST_F(RaceLevel, PhasesAdvanceInOrderAndFinishedWrapsToPainting) {
     ASSERT_EQ(Level()->GamePhase(), GamePhaseType::Painting);
     for (int i = 0; i < 5; ++i) Level()->CompleteCurrentGamePhase();
-    EXPECT_EQ(phases, (std::vector<GamePhaseType>{GamePhaseType::PreparingToRun, GamePhaseType::CountDown,
-                                                  GamePhaseType::Running, GamePhaseType::Finished, GamePhaseType::Painting}));
+    EXPECT_EQ(phases,
+              (std::vector<GamePhaseType>{GamePhaseType::PreparingToRun, GamePhaseType::CountDown,
+                                          GamePhaseType::Running, GamePhaseType::Finished, GamePhaseType::Painting}));
 }
 
 TEST_F(RaceLevel, FinishTriggerIsArmedOnlyWhileRunning) {
@@ -138,7 +142,8 @@ TEST_F(RaceLevel, WithoutATouchTheGameStandsStillFromOneSecondOn) {
 // Records the hints asked for, and accepts them or not.
 struct RecordingHints : platform::Object, Game::Scripts::ITutorialPlayer {
     explicit RecordingHints(bool accepts) : accepts(accepts) {}
-    bool Play(Game::Scripts::TutorialType type, std::function<void()> done, const std::string& text, float speed) override {
+    bool Play(Game::Scripts::TutorialType type, std::function<void()> done, const std::string& text,
+              float speed) override {
         asked.push_back(std::to_string(static_cast<int>(type)) + " " + text + " " + std::to_string(speed));
         if (accepts) finish = std::move(done);
         return accepts;
@@ -194,7 +199,10 @@ TEST_F(RaceLevel, ANamedCompletionEndsOnlyTheCurrentPhaseAndNeverTheRace) {
                                                   GamePhaseType::Running}));
     EXPECT_EQ(log.Count("ignoring a completion of CountDown during Running"), 1u);
     EXPECT_EQ(log.Count("ignoring a completion of Painting during PreparingToRun"), 1u);
-    EXPECT_EQ(log.Count("ignoring a completion of Running during Running: the race ends only when a runner reaches the finish"), 1u);
+    EXPECT_EQ(
+        log.Count(
+            "ignoring a completion of Running during Running: the race ends only when a runner reaches the finish"),
+        1u);
     EXPECT_EQ(Events("PhaseCompletionIgnored").size(), 4u);
     // The finish still ends the race.
     Level()->OnSomeoneReachedFinish(Player());
@@ -206,8 +214,11 @@ TEST_F(RaceLevel, MiniGamesAreListedOnceInTrackOrderAndSpawnPointsFillInOrder) {
     auto& root = platform::GameObject::Create("CodeLevel");
     root.SetActive(false);
     auto& level = root.AddComponent<VyxLevelBehaviour>();
-    for (auto [type, tag] : {std::pair{MiniGameType::Swim, "Swim"}, {MiniGameType::Climb, "Climb"}, {MiniGameType::Run, "Run"},
-                             {MiniGameType::Hit, "Hit"}, {MiniGameType::Lift, "Lift"}})
+    for (auto [type, tag] : {std::pair{MiniGameType::Swim, "Swim"},
+                             {MiniGameType::Climb, "Climb"},
+                             {MiniGameType::Run, "Run"},
+                             {MiniGameType::Hit, "Hit"},
+                             {MiniGameType::Lift, "Lift"}})
         level._miniGameTagDictionary[type] = tag;
     auto& spawn0 = platform::GameObject::Create("Spawn0", &root.transform());
     spawn0.transform().SetPosition({1, 0, 5});
@@ -220,7 +231,8 @@ TEST_F(RaceLevel, MiniGamesAreListedOnceInTrackOrderAndSpawnPointsFillInOrder) {
     Bot(2)->transform().SetPosition({9, 9, 9});
     root.SetActive(true);
     level.Initialize({});
-    EXPECT_EQ(level.MiniGameTypes, (std::vector<MiniGameType>{MiniGameType::Swim, MiniGameType::Run, MiniGameType::Hit}));
+    EXPECT_EQ(level.MiniGameTypes,
+              (std::vector<MiniGameType>{MiniGameType::Swim, MiniGameType::Run, MiniGameType::Hit}));
     EXPECT_EQ(Bot(0)->transform().Position(), (platform::Vector3{1, 0, 5}));
     EXPECT_EQ(Bot(1)->transform().Position(), (platform::Vector3{2, 0, 5}));
     EXPECT_EQ(Bot(2)->transform().Position(), (platform::Vector3{9, 9, 9}));  // no spawn point: stays
@@ -229,8 +241,8 @@ TEST_F(RaceLevel, MiniGamesAreListedOnceInTrackOrderAndSpawnPointsFillInOrder) {
 
 TEST_F(RaceLevel, GeneratedLevelsListTheirMiniGamesInTrackOrder) {
     // Meadow: Run, Swim, Run, Hit, Run, Lift, Run.
-    EXPECT_EQ(Level()->MiniGameTypes, (std::vector<MiniGameType>{MiniGameType::Run, MiniGameType::Swim, MiniGameType::Hit,
-                                                                  MiniGameType::Lift}));
+    EXPECT_EQ(Level()->MiniGameTypes, (std::vector<MiniGameType>{MiniGameType::Run, MiniGameType::Swim,
+                                                                 MiniGameType::Hit, MiniGameType::Lift}));
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ TEST(Confetti, PlaysBatchesAfterTheirDelaysThenRaisesLaunchEnd) {
     for (int i = 0; i < 3; ++i) {
         auto settings = platform::ParticlePresets::Confetti();
         settings.playOnAwake = false;
-        systems.push_back(&GameObject::Create("Burst", &go.transform()).AddComponent<platform::ParticleSystem>(settings));
+        systems.push_back(
+            &GameObject::Create("Burst", &go.transform()).AddComponent<platform::ParticleSystem>(settings));
     }
     confetti._batches = {{{systems[0], systems[1]}, 0.0f}, {{systems[2]}, 0.5f}};
     confetti._delayAfterSequence = 1.0f;

@@ -46,7 +46,11 @@ TEST(Tuning, AMissingOrBadFieldNamesFileFieldAndReason) {
         {"bad colour", [](json& j) { j["runners"]["player"]["color"] = "blue"; }, "runners.player.color", "#RRGGBB"},
         {"misspelt key", [](json& j) { j["countdownStrat"] = 3; }, "countdownStrat", "not a known field"},
         {"fraction for a count", [](json& j) { j["countdownStart"] = 2.5; }, "countdownStart", "whole number"},
-        {"short vector", [](json& j) { j["camera"]["offset"] = json::array({0, 1}); }, "camera.offset", "[x, y, z]"},
+        {"short vector",
+         [](json& j) {
+             j["camera"]["offset"] = json::array({0, 1});
+         },
+         "camera.offset", "[x, y, z]"},
     };
     for (const auto& c : cases) {
         json j = ShippedTuning();
@@ -61,7 +65,8 @@ TEST(Tuning, AMissingOrBadFieldNamesFileFieldAndReason) {
 }
 
 TEST(Tuning, UnreadableOrBrokenFilesAreReported) {
-    EXPECT_EQ(game::LoadTuning("assets/config/no-such-file.json").Error(), "assets/config/no-such-file.json: cannot be read");
+    EXPECT_EQ(game::LoadTuning("assets/config/no-such-file.json").Error(),
+              "assets/config/no-such-file.json: cannot be read");
     auto broken = game::ParseTuning("{\"levels\": [", "broken.json");
     ASSERT_FALSE(broken.Ok());
     EXPECT_EQ(broken.Error().rfind("broken.json: is not valid JSON: ", 0), 0u) << broken.Error();

@@ -1,7 +1,7 @@
 #include "tests/game/painting/PaintingFixture.h"
 
-#include "game/loop/InGameController.h"
 #include "game/autoplay/PaintingAutoplay.h"
+#include "game/loop/InGameController.h"
 #include "game/painting/SkinCatalogue.h"
 
 namespace painting_test {
@@ -30,7 +30,9 @@ protected:
         controller->Setup();
         level = &platform::GameObject::Create("Level").AddComponent<VyxLevelBehaviour>();
         level->MiniGameTypes = {MiniGameType::Swim, MiniGameType::Run, MiniGameType::Climb, MiniGameType::Hit};
-        platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
+        platform::GameObject::Create("InGameController")
+            .AddComponent<Game::Scripts::Controllers::InGameController>()
+            .SetCurrentLevel(level);
     }
 };
 

@@ -70,6 +70,8 @@ TEST(SkinCatalogue, AuthoredUnlockLevelsOpenTwoCanvasesAtLevelOneAndAllByLevelFo
     EXPECT_EQ(std::count_if(levels.begin(), levels.end(), [](auto& p) { return p.second == 1; }), 2);
     EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](auto& p) { return p.second <= 4; }));
     EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"LeftLeg", 2}}, "t.json").Value()[BodyPartType::LeftLeg], 2);
-    EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"Tail", 2}}, "t.json").Error(), "t.json: canvasUnlockLevels.Tail: is not a body part");
-    EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"Head", 0}}, "t.json").Error(), "t.json: canvasUnlockLevels.Head: must be 1 or more");
+    EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"Tail", 2}}, "t.json").Error(),
+              "t.json: canvasUnlockLevels.Tail: is not a body part");
+    EXPECT_EQ(game::CanvasUnlockLevelsFrom({{"Head", 0}}, "t.json").Error(),
+              "t.json: canvasUnlockLevels.Head: must be 1 or more");
 }

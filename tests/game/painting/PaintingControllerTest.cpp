@@ -68,7 +68,7 @@ TEST_F(LaterPartsTest, PaintingThatMissesItsOwnPartGetsTheLastMatchingCatalogueP
 TEST_F(LaterPartsTest, EveryCandidateIsCountedAndLoggedInTurnTheOwnPartAgainAmongThem) {
     level->CompleteCurrentGamePhase();  // Painting
     PaintableElement& hand = *Canvas(BodyPartType::LeftHand);
-    hand.SetSilouetteTexture(parts[4]);  // LeftHandSwim, the first 200 pixels
+    hand.SetSilouetteTexture(parts[4]);               // LeftHandSwim, the first 200 pixels
     Cover(hand, *parts.back()->PaintingTexture, 20);  // a third of HandC: nothing matches
     hand.SetIsPainted(true);
     platform::LogCapture log;
@@ -84,8 +84,8 @@ TEST_F(LaterPartsTest, EveryCandidateIsCountedAndLoggedInTurnTheOwnPartAgainAmon
     for (const SkinPartDataPtr& p : parts) {
         if (p->PartType != BodyPartType::LeftHand) continue;
         const auto& pixels = controller->CachedImageData().at(p.get());
-        expected.push_back(line(pixels.CountCovered(*hand.PaintableTexture()->texture()),
-                                static_cast<int>(pixels.Pixels.size())));
+        expected.push_back(
+            line(pixels.CountCovered(*hand.PaintableTexture()->texture()), static_cast<int>(pixels.Pixels.size())));
     }
     std::vector<std::string> seen;
     for (const auto& l : log.Lines())

@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "game/loop/InGameController.h"
 #include "game/characters/BotBehaviour.h"
+#include "game/characters/InputController.h"
 #include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
+#include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
-#include "game/characters/InputController.h"
 #include "game/painting/CharacterSkinBehaviour.h"
 #include "game/painting/PaintableElement.h"
 #include "game/painting/PaintableTriggerBehaviour.h"
-#include "platform/render/MeshRenderer.h"
 #include "game/painting/PaintedTextureBehaviour.h"
 #include "game/painting/PaintingController.h"
 #include "game/painting/PaintingScene.h"
@@ -30,6 +29,7 @@
 #include "platform/paint/ScreenPainter.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
@@ -96,14 +96,17 @@ protected:
         auto& levelObject = platform::GameObject::Create("Level");
         level = &levelObject.AddComponent<VyxLevelBehaviour>();
         level->MiniGameTypes = {MiniGameType::Swim, MiniGameType::Hit};
-        platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>().SetCurrentLevel(level);
+        platform::GameObject::Create("InGameController")
+            .AddComponent<Game::Scripts::Controllers::InGameController>()
+            .SetCurrentLevel(level);
     }
 
     // Every body part gets one part per mini-game except Run; the hands a second Hit part.
     virtual void BuildCatalogue() {
         for (BodyPartType b : BodyParts)
             for (MiniGameType m : {MiniGameType::Swim, MiniGameType::Climb, MiniGameType::Hit, MiniGameType::Lift})
-                parts.push_back(Part(std::string(BodyPartName(b)) + std::string(MiniGameName(m)), b, {m}, Silhouette(200)));
+                parts.push_back(
+                    Part(std::string(BodyPartName(b)) + std::string(MiniGameName(m)), b, {m}, Silhouette(200)));
     }
 
     PaintableElement* Canvas(BodyPartType type) const {

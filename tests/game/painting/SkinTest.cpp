@@ -97,7 +97,8 @@ TEST_F(RevealTest, RevealsComeOneSecondApartInRealTimeEvenInSlowMotion) {
     auto& legDefault = *skin->_defaultSkinPartDictionary.At(BodyPartType::LeftLeg);
     auto& headPatch = painted->_paintedTextureDictionary.At(BodyPartType::Head)->gameObject();
     // The runner shows the player's painting right away.
-    EXPECT_EQ(painted->_paintedTextureDictionary.At(BodyPartType::Head)->material().mainTexture->GetPixel32(0, 0).a, 255);
+    EXPECT_EQ(painted->_paintedTextureDictionary.At(BodyPartType::Head)->material().mainTexture->GetPixel32(0, 0).a,
+              255);
     EXPECT_TRUE(skin->_defaultSkinPartDictionary.At(BodyPartType::RightHand)->ActiveSelf());
 
     engine.RunFor(0.95f);

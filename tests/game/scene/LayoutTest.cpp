@@ -93,7 +93,8 @@ protected:
             auto* canvas = ref.Get();
             platform::Transform* outline = canvas ? canvas->transform().Find("Outline") : nullptr;
             if (!outline || !outline->gameObject().ActiveInHierarchy()) continue;
-            if (outline->gameObject().GetComponent<platform::MeshRenderer>()->sharedMaterial()->color.a < 0.05f) continue;
+            if (outline->gameObject().GetComponent<platform::MeshRenderer>()->sharedMaterial()->color.a < 0.05f)
+                continue;
             const platform::Matrix4x4 m = outline->LocalToWorldMatrix();
             std::vector<platform::Vector2> corners;
             const float pulse = 1.05f;
@@ -132,13 +133,15 @@ protected:
         ASSERT_FALSE(canvases.empty()) << state;
         ASSERT_FALSE(labels.empty()) << state;
         for (const Box& c : canvases) {
-            for (const Box& l : labels) EXPECT_FALSE(l.rect.Overlaps(c.rect)) << state << ": " << Describe(l) << " over " << Describe(c);
-            for (const Box& b : buttons) EXPECT_FALSE(b.rect.Overlaps(c.rect)) << state << ": " << Describe(b) << " over " << Describe(c);
+            for (const Box& l : labels)
+                EXPECT_FALSE(l.rect.Overlaps(c.rect)) << state << ": " << Describe(l) << " over " << Describe(c);
+            for (const Box& b : buttons)
+                EXPECT_FALSE(b.rect.Overlaps(c.rect)) << state << ": " << Describe(b) << " over " << Describe(c);
         }
         for (size_t i = 0; i < labels.size(); ++i)
             for (size_t j = i + 1; j < labels.size(); ++j)
-                EXPECT_FALSE(labels[i].rect.Overlaps(labels[j].rect)) << state << ": " << Describe(labels[i]) << " over "
-                                                                       << Describe(labels[j]);
+                EXPECT_FALSE(labels[i].rect.Overlaps(labels[j].rect))
+                    << state << ": " << Describe(labels[i]) << " over " << Describe(labels[j]);
     }
 
     game::MainScene _scene;
@@ -153,7 +156,8 @@ TEST_P(LayoutTest, NoLabelOrButtonCoversACanvasOrAnotherLabelOnThePaintingBoard)
     SettleCamera();
     std::vector<Box> labels, buttons;
     Ui(labels, buttons);
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const Box& b) { return b.name == "\"Choose and draw\""; }));
+    EXPECT_TRUE(
+        std::any_of(labels.begin(), labels.end(), [](const Box& b) { return b.name == "\"Choose and draw\""; }));
     ExpectNoOverlap("board at the start");
 
     // Back on the board after painting: run and refresh shown, the purchase cards gone.
@@ -182,6 +186,8 @@ TEST_P(LayoutTest, NoLabelOrButtonCoversACanvasOrAnotherLabelOnThePaintingBoard)
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, LayoutTest, ::testing::Values(std::pair{540, 960}, std::pair{1080, 1920}),
-                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace

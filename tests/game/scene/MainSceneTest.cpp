@@ -14,8 +14,12 @@
 #include "game/loop/GameController.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
+#include "game/painting/PaintableTriggerBehaviour.h"
+#include "game/painting/PaintingController.h"
 #include "game/scene/GameComponents.h"
 #include "game/scene/MainScene.h"
+#include "game/screens/PaintingElement.h"
+#include "game/screens/SettingsPopup.h"
 #include "game/trace/Trace.h"
 #include "kit/backend/BackendStartup.h"
 #include "kit/backend/GmSettings.h"
@@ -24,12 +28,8 @@
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/PanelManager.h"
 #include "kit/navigation/PopupManager.h"
-#include "game/painting/PaintableTriggerBehaviour.h"
-#include "game/painting/PaintingController.h"
-#include "game/screens/PaintingElement.h"
-#include "game/screens/SettingsPopup.h"
-#include "platform/input/Input.h"
 #include "platform/app/Application.h"
+#include "platform/input/Input.h"
 #include "platform/net/WebClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
@@ -62,7 +62,8 @@ protected:
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             _engine->RunFrame(1.0f / 60);
-            if (platform::WebClient::Default().PendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (platform::WebClient::Default().PendingCount() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();
     }
@@ -172,7 +173,8 @@ TEST_F(MainSceneRun, BackButtonPressesDoneInACanvasAndOpensTheSettingsOnTheBoard
     RunUntil([] { return false; }, 40);
     EXPECT_FALSE(popupShown());
 
-    CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Raise(scene.painting.canvases[0].Get());
+    CpiTemplate::Game::Scripts::Behaviours::PaintableTriggerBehaviour::OnPaintableSelected.Raise(
+        scene.painting.canvases[0].Get());
     ASSERT_TRUE(RunUntil([&] { return painting->CurrentPaintingBodyPart() != BodyPartType::None; }, 300));
     EXPECT_FALSE(settingsButton->gameObject().ActiveInHierarchy()) << "no settings while a canvas is zoomed in";
     back();

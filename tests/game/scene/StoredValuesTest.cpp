@@ -43,9 +43,7 @@ protected:
         options.dataDir = dataDir.string();
         game = std::make_unique<testsupport::WholeGame>(options);
     }
-    void TearDown() override {
-        game.reset();
-    }
+    void TearDown() override { game.reset(); }
 
     bool GameOverShown() const {
         const auto& moments = game->Moments();
@@ -118,8 +116,8 @@ TEST_P(StoredValues, LoadSaneAndPlayALevelToTheGameOverScreen) {
 
 const auto PlayerLevel = [](int expectedBeforeWin) {
     return [expectedBeforeWin](double stored, const nlohmann::json& ended) {
-        const int after = ended["success"].get<bool>() && expectedBeforeWin < IntMax ? expectedBeforeWin + 1
-                                                                                      : expectedBeforeWin;
+        const int after =
+            ended["success"].get<bool>() && expectedBeforeWin < IntMax ? expectedBeforeWin + 1 : expectedBeforeWin;
         EXPECT_EQ(stored, after);
         EXPECT_EQ(ended["playerLevel"], after);
     };
@@ -145,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"LeagueMinusSeven", "LeaderboardLeagueTypeIndex", IntType, "-7",
                    "holds -7, outside -1..2147483647; using -1",
                    [](double stored, const nlohmann::json&) { EXPECT_EQ(stored, 0.0); }},  // the first league
-        StoredCase{"CoinsNearTheIntegerMaximum", "CurrencyAmount", IntType, "2147483600",
-                   "", [](double stored, const nlohmann::json& ended) {
+        StoredCase{"CoinsNearTheIntegerMaximum", "CurrencyAmount", IntType, "2147483600", "",
+                   [](double stored, const nlohmann::json& ended) {
                        EXPECT_EQ(stored, IntMax);  // the reward saturates
                        EXPECT_EQ(ended["coins"], IntMax);
                    }}),

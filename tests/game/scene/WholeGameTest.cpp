@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
@@ -8,17 +8,17 @@
 
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/screens/RacePositionElement.h"
-#include "platform/scene/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "testsupport/wholegame/PhaseEndSpikes.h"
 #include "testsupport/wholegame/WholeGame.h"
 #include "testsupport/wholegame/WholeGameRules.h"
 
 using CpiTemplate::Game::Scripts::Behaviours::GamePhaseType;
+using Game::Scripts::UI::RacePositionElement;
 using testing::IsEmpty;
 using testsupport::WholeGame;
 using testsupport::WholeGameOptions;
-using Game::Scripts::UI::RacePositionElement;
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST(WholeGame, SlowedTimeStretchesTheEndWaitAndTheConfettiButNotTheRealTimeWait
     ASSERT_TRUE(game.Start().Ok());
     // Play until a level is won, so the confetti is timed too.
     ASSERT_TRUE(game.RunUntil(
-        [&] { return !game.Outcomes().empty() && game.Outcomes().back() && game.LevelsLoaded() > game.LevelsEnded(); }, 1200));
+        [&] { return !game.Outcomes().empty() && game.Outcomes().back() && game.LevelsLoaded() > game.LevelsEnded(); },
+        1200));
     EXPECT_THAT(Broken(game), IsEmpty());
     EXPECT_FALSE(game.Events("ConfettiBatch").empty());
 }
@@ -96,7 +97,8 @@ TEST_P(WholeGameWithSpikes, ALongFrameAtTheEndOfEveryPhaseKeepsTheRules) {
     options.plan = testsupport::PhaseEndSpikes(BaselineMoments(), spike, lead);
     WholeGame game(options);
     ASSERT_TRUE(game.Start().Ok());
-    ASSERT_TRUE(game.PlayLevels(kLevels)) << "stalled in phase " << static_cast<int>(game.Phase().value_or(GamePhaseType::Finished));
+    ASSERT_TRUE(game.PlayLevels(kLevels))
+        << "stalled in phase " << static_cast<int>(game.Phase().value_or(GamePhaseType::Finished));
     EXPECT_THAT(Broken(game), IsEmpty());
 
     // The spikes met their moments: every countdown end and, wherever the baseline still
@@ -135,7 +137,8 @@ TEST_P(CountdownSpike, ALongFrameLateInTheCountdownStillFinishesTheLevel) {
     };
     WholeGame game(options);
     ASSERT_TRUE(game.Start().Ok());
-    ASSERT_TRUE(game.PlayLevels(1)) << "stalled in phase " << static_cast<int>(game.Phase().value_or(GamePhaseType::Finished));
+    ASSERT_TRUE(game.PlayLevels(1)) << "stalled in phase "
+                                    << static_cast<int>(game.Phase().value_or(GamePhaseType::Finished));
     EXPECT_TRUE(spiked);
     EXPECT_THAT(Broken(game), IsEmpty());
 }

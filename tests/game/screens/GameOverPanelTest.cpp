@@ -152,7 +152,8 @@ TEST_F(GameOverWithAdsTest, GaugeSweepsInRealTimeAndRejectPaysExactlyTheEarnedCo
     platform::Time::SetTimeScale(0);
     const float x0 = Panel()._uiGroupWithAd.MultiplierGauge.Get()->anchoredPosition().x;
     engine().RunFor(0.3f);
-    EXPECT_NE(Panel()._uiGroupWithAd.MultiplierGauge.Get()->anchoredPosition().x, x0) << "the gauge ignores the time scale";
+    EXPECT_NE(Panel()._uiGroupWithAd.MultiplierGauge.Get()->anchoredPosition().x, x0)
+        << "the gauge ignores the time scale";
     platform::Time::SetTimeScale(1);
     engine().RunFor(0.05f);
     EXPECT_EQ(Panel().ResultEarnedAmount() % 120, 0);

@@ -1,22 +1,22 @@
 #include "ScreensFixture.h"
 #include "game/characters/PlayerBehaviour.h"
 
+#include "game/loop/GameContentTypes.h"
 #include "game/painting/PaintingController.h"
 #include "game/screens/InGamePanel.h"
 #include "game/screens/PaintingElement.h"
 #include "game/screens/ProgressBarElement.h"
 #include "game/screens/RacePositionElement.h"
 #include "game/screens/RunnerElement.h"
-#include "game/loop/GameContentTypes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
+using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 using Game::Scripts::Controllers::PaintingController;
 using Game::Scripts::Models::PlayerData;
 using Game::Scripts::UI::PaintingElement;
 using Game::Scripts::UI::RacePositionElement;
 using Game::Scripts::UI::RunnerElement;
-using CpiTemplate::Game::Scripts::Behaviours::BodyPartType;
 
 namespace {
 
@@ -43,7 +43,8 @@ TEST_F(HudTest, OpeningShowsTheLevelAndPaintingControlsOnly) {
     EXPECT_TRUE(Painting().gameObject().ActiveInHierarchy());
     EXPECT_FALSE(Shown(Painting()._runButton));
     EXPECT_FALSE(Shown(Painting()._refreshButton));
-    EXPECT_FALSE(Painting()._paintingProgressBarElement.Get()->gameObject().ActiveInHierarchy()) << "ink bar waits for a canvas";
+    EXPECT_FALSE(Painting()._paintingProgressBarElement.Get()->gameObject().ActiveInHierarchy())
+        << "ink bar waits for a canvas";
     EXPECT_FALSE(panel->_runnerProgressBarElement.Get()->gameObject().ActiveInHierarchy());
     EXPECT_FALSE(screens.runnerElement.Get()->gameObject().ActiveInHierarchy());
 }
@@ -149,7 +150,8 @@ TEST_F(HudTest, CountdownFromOneSaysGoAfterOneSecond) {
 
 TEST_F(HudTest, RaceProgressFillsTheRaceBar) {
     Build();
-    auto& player = platform::GameObject::Create("Player").AddComponent<CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour>();
+    auto& player =
+        platform::GameObject::Create("Player").AddComponent<CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour>();
     screens.inGamePanel->ShowRaceProgressOf(player);
     Open();
     AdvanceTo(Phase::Running);
@@ -162,8 +164,9 @@ TEST_F(HudTest, RaceProgressFillsTheRaceBar) {
 }
 
 TEST(RacePosition, PlacesReadAsOrdinals) {
-    const std::pair<int, const char*> cases[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},
-                                                 {12, "12th"}, {13, "13th"}, {21, "21st"}, {22, "22nd"}, {111, "111th"}};
+    const std::pair<int, const char*> cases[] = {{1, "1st"},   {2, "2nd"},    {3, "3rd"},   {4, "4th"},
+                                                 {11, "11th"}, {12, "12th"},  {13, "13th"}, {21, "21st"},
+                                                 {22, "22nd"}, {111, "111th"}};
     for (auto [place, text] : cases) EXPECT_EQ(RacePositionElement::Ordinal(place), text);
 }
 

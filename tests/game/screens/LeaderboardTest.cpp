@@ -37,7 +37,8 @@ protected:
 };
 
 TEST_F(LeaderboardTest, ContentHasFiveLeaguesAndTwentyFlags) {
-    auto leagues = CpiTemplate::ZephyrFakeLeaderboard::LoadLeagues(Game::Scripts::UI::ScreenAssets::Root() + "/leagues.json");
+    auto leagues =
+        CpiTemplate::ZephyrFakeLeaderboard::LoadLeagues(Game::Scripts::UI::ScreenAssets::Root() + "/leagues.json");
     ASSERT_TRUE(leagues.Ok()) << leagues.Error();
     EXPECT_GE(leagues->size(), 5u);
     auto loaded = CountryFlagsContainer::Load(Game::Scripts::UI::ScreenAssets::Root() + "/flags.json");
@@ -129,7 +130,8 @@ TEST_F(LeaderboardTest, RowsScrollAndWrapOntoTheSlotsOfTheirNewRanks) {
     EXPECT_EQ(Frame().CycleMargin(1), 1);
     EXPECT_EQ(Frame().CycleMargin(3), 0);
     EXPECT_EQ(Frame().CycleMargin(4), 0);
-    for (int j = 0; j < 5; ++j) EXPECT_EQ(Frame()._competitorElements[static_cast<size_t>(j)].Get()->Position(), 18 + j);
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ(Frame()._competitorElements[static_cast<size_t>(j)].Get()->Position(), 18 + j);
     EXPECT_EQ(Frame().PlayerElement()->ShownName(), "YOU");
 
     Frame().ReorderCompetitors();
@@ -148,8 +150,9 @@ TEST_F(LeaderboardTest, RowsScrollAndWrapOntoTheSlotsOfTheirNewRanks) {
 
     Table().Reset();
     for (int j = 0; j < 5; ++j)
-        EXPECT_FLOAT_EQ(Frame()._competitorElements[static_cast<size_t>(j)].Get()->_selfRectTransform.Get()->anchoredPosition().y,
-                        LeaderboardCompetitorsFrame::OneUnitMovementAmount * static_cast<float>(2 - j));
+        EXPECT_FLOAT_EQ(
+            Frame()._competitorElements[static_cast<size_t>(j)].Get()->_selfRectTransform.Get()->anchoredPosition().y,
+            LeaderboardCompetitorsFrame::OneUnitMovementAmount * static_cast<float>(2 - j));
 }
 
 }  // namespace

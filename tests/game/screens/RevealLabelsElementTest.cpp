@@ -37,9 +37,10 @@ TEST(RevealLabelsElement, RevealOfASkinPartShowsItsLabelAndADefaultPartNone) {
     for (BodyPartType part : {BodyPartType::Head, BodyPartType::LeftLeg}) {
         auto& label = platform::GameObject::Create("Label", &root.transform());
         auto& back = platform::GameObject::Create("Back", &label.transform());
-        element._labels[part] = {&platform::RectTransform::Of(label),
-                                 &platform::GameObject::Create("Icon", &back.transform()).AddComponent<platform::Image>(),
-                                 &platform::GameObject::Create("Text", &label.transform()).AddComponent<platform::Text>()};
+        element._labels[part] = {
+            &platform::RectTransform::Of(label),
+            &platform::GameObject::Create("Icon", &back.transform()).AddComponent<platform::Image>(),
+            &platform::GameObject::Create("Text", &label.transform()).AddComponent<platform::Text>()};
     }
     root.SetActive(true);
     auto& runner = platform::GameObject::Create("Player").AddComponent<PaintedTextureBehaviour>();

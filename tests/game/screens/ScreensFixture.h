@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/loop/InGameController.h"
 #include "game/data/PlayerData.h"
-#include "game/screens/TutorialController.h"
+#include "game/loop/InGameController.h"
 #include "game/loop/VyxLevelBehaviour.h"
 #include "game/screens/ScreenBuilder.h"
 #include "game/screens/ScreensTuning.h"
+#include "game/screens/TutorialController.h"
 #include "game/trace/Trace.h"
 #include "kit/navigation/PanelManager.h"
 #include "kit/stats/PlayerStats.h"
@@ -25,8 +25,8 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
-#include "platform/time/Time.h"
 #include "platform/screen/Screen.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "testsupport/tempdir/TempDir.h"
@@ -65,8 +65,10 @@ protected:
     // A race level with no track: only its phase clock is used.
     CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour& Level() {
         if (!_level.Get()) {
-            _level = &platform::GameObject::Create("Level").AddComponent<CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour>();
-            auto& inGame = platform::GameObject::Create("InGameController").AddComponent<Game::Scripts::Controllers::InGameController>();
+            _level = &platform::GameObject::Create("Level")
+                          .AddComponent<CpiTemplate::Game::Scripts::Behaviours::VyxLevelBehaviour>();
+            auto& inGame = platform::GameObject::Create("InGameController")
+                               .AddComponent<Game::Scripts::Controllers::InGameController>();
             inGame._tutorials = screens.tutorialController;
             inGame.SetCurrentLevel(_level.Get());
         }

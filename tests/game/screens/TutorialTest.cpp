@@ -1,7 +1,7 @@
 #include "ScreensFixture.h"
 
-#include "game/screens/TutorialController.h"
 #include "game/characters/InputController.h"
+#include "game/screens/TutorialController.h"
 #include "game/screens/TutorialHints.h"
 #include "platform/time/Time.h"
 
@@ -17,21 +17,26 @@ protected:
         Build();
     }
     TutorialController& Controller() { return *screens.tutorialController.Get(); }
-    Game::Scripts::Tutorials::TutorialBase& Hint(TutorialType type) { return *Controller()._tutorialDictionary.Find(type)->Get(); }
+    Game::Scripts::Tutorials::TutorialBase& Hint(TutorialType type) {
+        return *Controller()._tutorialDictionary.Find(type)->Get();
+    }
 };
 
 TEST_F(TutorialTest, APlayWhileAnotherRunsIsRefusedAndNeverCompletes) {
     int tapDone = 0, dragDone = 0;
-    EXPECT_TRUE(Controller().Play(TutorialType::Tap, [&] { ++tapDone; }, "Choose and draw", 1));
+    EXPECT_TRUE(Controller().Play(
+        TutorialType::Tap, [&] { ++tapDone; }, "Choose and draw", 1));
     platform::LogCapture logs;
-    EXPECT_FALSE(Controller().Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
+    EXPECT_FALSE(Controller().Play(
+        TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
     EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, "There is a tutorial which is currently running!"));
     EXPECT_TRUE(Hint(TutorialType::Tap).gameObject().ActiveSelf());
     EXPECT_FALSE(Hint(TutorialType::Drag).gameObject().ActiveSelf());
 
     Controller().StopActive();
     // Cleared only at the next check: a Play in the same frame is still refused.
-    EXPECT_FALSE(Controller().Play(TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
+    EXPECT_FALSE(Controller().Play(
+        TutorialType::Drag, [&] { ++dragDone; }, "Drag To Draw", 1));
     EXPECT_EQ(logs.Count("There is a tutorial which is currently running!"), 2u);
     engine().RunFrame(1 / 60.0f);
     EXPECT_EQ(tapDone, 1);
@@ -67,7 +72,8 @@ TEST_F(TutorialTest, AnEmptyTextKeepsThePreviousOne) {
 
 TEST_F(TutorialTest, TheSwerveHandMovesWhileTimeIsFrozen) {
     bool resumed = false;
-    Controller().Play(TutorialType::Drag, [&] { resumed = true; }, "Swerve to Start", 1);
+    Controller().Play(
+        TutorialType::Drag, [&] { resumed = true; }, "Swerve to Start", 1);
     platform::Time::SetTimeScale(0);
     auto* hand = Hint(TutorialType::Drag).HandImage.Get();
     const float x0 = hand->transform().Position().x;
@@ -86,7 +92,8 @@ TEST_F(TutorialTest, TheHoldHintEndsAtThePlayersPress) {
     auto& catcher = Game::Scripts::Helpers::CreateInputCatcher();
     (void)catcher;
     bool done = false;
-    Controller().Play(TutorialType::Hold, [&] { done = true; }, "Hold to run", 1);
+    Controller().Play(
+        TutorialType::Hold, [&] { done = true; }, "Hold to run", 1);
     engine().RunFor(1.0f);
     Game::Scripts::Helpers::InputController::PointerDown.Raise({10, 10});
     engine().RunFrame(1 / 60.0f);

@@ -28,7 +28,9 @@ protected:
         ZephyrFacebook::ZepFacebookController::Reset();
     }
 
-    static std::vector<nlohmann::ordered_json> Outbox(const char* file) { return platform::AnalyticsOutbox::ReadAll(file); }
+    static std::vector<nlohmann::ordered_json> Outbox(const char* file) {
+        return platform::AnalyticsOutbox::ReadAll(file);
+    }
     // The engine outbox's events by name.
     static std::vector<std::string> EngineEvents() {
         std::vector<std::string> names;
@@ -44,7 +46,8 @@ protected:
     }
 
     ZephyrAnalytics::ZepAnalyticsController& CreateRouter() {
-        return platform::GameObject::Create("ZepAnalyticsController").AddComponent<ZephyrAnalytics::ZepAnalyticsController>();
+        return platform::GameObject::Create("ZepAnalyticsController")
+            .AddComponent<ZephyrAnalytics::ZepAnalyticsController>();
     }
 };
 

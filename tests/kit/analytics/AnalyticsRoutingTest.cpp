@@ -46,14 +46,16 @@ TEST_F(AnalyticsTest, DesignEventIdentifierCarriesTheNameAndAtMostFourPairs) {
         {"absent value, flag and real", absent, "ATTCustomOverlay:Key_:Flag_True:Ratio_0.5"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ZepGameAnalyticsConnector::MapDictionaryToHierarchyString("ATTCustomOverlay", c.parameters), c.expected)
+        EXPECT_EQ(ZepGameAnalyticsConnector::MapDictionaryToHierarchyString("ATTCustomOverlay", c.parameters),
+                  c.expected)
             << c.what;
     EXPECT_FALSE(logs->Contains("empty parameters dictionary"));
 
     EXPECT_EQ(ZepGameAnalyticsConnector::MapDictionaryToHierarchyString("Quiet", AnalyticsParameters{}), "Quiet");
-    EXPECT_TRUE(logs->Contains(platform::LogChannel::Warning,
-                               "You have tried to send an event with empty parameters dictionary in Quiet event. You either "
-                               "forgot to add keys in that dictionary, or unnecessarily added that parameter variable."));
+    EXPECT_TRUE(
+        logs->Contains(platform::LogChannel::Warning,
+                       "You have tried to send an event with empty parameters dictionary in Quiet event. You either "
+                       "forgot to add keys in that dictionary, or unnecessarily added that parameter variable."));
 }
 
 TEST_F(AnalyticsTest, RouterCreatesBothConnectorsListeningAndPersistsAcrossSceneLoads) {
@@ -166,9 +168,12 @@ TEST_F(AnalyticsTest, AFlagOtherThanOneDoesNotCount) {
 TEST_F(AnalyticsTest, CommonScreenReportsAreRoutedWithTheirParametersInOrder) {
     CreateRouter();
     using V = ZephyrNavigation::NavigationAnalytics::Value;
-    ZephyrNavigation::NavigationAnalytics::Report().Raise(
-        "ATTCustomOverlay", {{"AbTestId", V(0)}, {"AbTestGroup", V(0)}, {"Result", V(std::string("Denied"))},
-                             {"AtStart", V(std::string("False"))}, {"IsInitial", V(std::string("True"))}, {"Count", V(1)}});
+    ZephyrNavigation::NavigationAnalytics::Report().Raise("ATTCustomOverlay", {{"AbTestId", V(0)},
+                                                                               {"AbTestGroup", V(0)},
+                                                                               {"Result", V(std::string("Denied"))},
+                                                                               {"AtStart", V(std::string("False"))},
+                                                                               {"IsInitial", V(std::string("True"))},
+                                                                               {"Count", V(1)}});
     auto engine = Outbox(platform::AnalyticsOutbox::EngineAnalyticsFile);
     ASSERT_EQ(engine.size(), 1u);
     EXPECT_EQ(engine[0]["parameters"].dump(),

@@ -36,7 +36,8 @@ protected:
     bool Handshake(int status, const std::string& body) {
         Server().Answer(status, body);
         ZepGm::Initialize(config);
-        EXPECT_TRUE(RunUntil([] { return ZepGm::Status() == Status::Initialized || ZepGm::Status() == Status::Failed; }));
+        EXPECT_TRUE(
+            RunUntil([] { return ZepGm::Status() == Status::Initialized || ZepGm::Status() == Status::Failed; }));
         return ZepGm::Status() == Status::Initialized;
     }
     std::shared_ptr<ZephyrGM::ZepGmConfig> config;
@@ -54,10 +55,12 @@ TEST_F(AnswerTest, AnswerWithoutAbTestIdAndServerTimeLeavesBothAlone) {
 }
 
 TEST_F(AnswerTest, AnswerWithAbTestAndServerTimeSetsThemAndShiftsTheServerClock) {
-    const auto hourAgo = chrono::duration_cast<chrono::milliseconds>(chrono::system_clock::now().time_since_epoch()).count() -
-                         3600 * 1000;
+    const auto hourAgo =
+        chrono::duration_cast<chrono::milliseconds>(chrono::system_clock::now().time_since_epoch()).count() -
+        3600 * 1000;
     ASSERT_TRUE(Handshake(200, R"({"ServerReturnCode":"0","playerId":"9000000000","abTestId":12,"abTestGroup":2,)"
-                               R"("serverTime":)" + std::to_string(hourAgo) + "}"));
+                               R"("serverTime":)" +
+                                   std::to_string(hourAgo) + "}"));
     EXPECT_EQ(ZepGm::PlayerId, 9000000000LL);
     EXPECT_EQ(config->AbTestId, 12);
     EXPECT_EQ(config->AbTestGroup, 2);
@@ -71,8 +74,10 @@ TEST_F(AnswerTest, FormCarriesTheAdvertisingIdWhenOneIsStoredAndMarksItSent) {
     config->SetAdvertisingId("6d92078a-8246-4ba4-ae5b-76104861e7dc");
     ASSERT_TRUE(Handshake(200, R"({"ServerReturnCode":0,"playerId":5})"));
     const std::string body = Server().LastBody();
-    EXPECT_THAT(body, ::testing::StartsWith("clientApiVersion=1.2&secretKey=scripted-secret&gameId=1001&platform=0&environment=3&"));
-    EXPECT_THAT(body, ::testing::HasSubstr("&clientVersion=1&advertiserId=6d92078a-8246-4ba4-ae5b-76104861e7dc&refSource=NotIntegrated&adjustId=NotIntegrated"));
+    EXPECT_THAT(body, ::testing::StartsWith(
+                          "clientApiVersion=1.2&secretKey=scripted-secret&gameId=1001&platform=0&environment=3&"));
+    EXPECT_THAT(body, ::testing::HasSubstr("&clientVersion=1&advertiserId=6d92078a-8246-4ba4-ae5b-76104861e7dc&"
+                                           "refSource=NotIntegrated&adjustId=NotIntegrated"));
     EXPECT_EQ(platform::Prefs::GetInt("gmAdvertisingIdUpdated"), 1);
 }
 
@@ -92,15 +97,14 @@ TEST_P(RejectedAnswerTest, CountsAsAFailedHandshake) {
     EXPECT_TRUE(logs->Contains(platform::LogChannel::Error, "Initialization FAILED!"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, RejectedAnswerTest,
-    ::testing::Values(RejectedCase{"ServerError", 500, R"({"ServerReturnCode":0,"playerId":3})"},
-                      RejectedCase{"NonZeroCode", 200, R"({"ServerReturnCode":2,"playerId":3})"},
-                      RejectedCase{"NoCode", 200, R"({"playerId":3})"},
-                      RejectedCase{"NotJson", 200, "<html>busy</html>"},
-                      RejectedCase{"NoPlayerId", 200, R"({"ServerReturnCode":0})"},
-                      RejectedCase{"ZeroPlayerId", 200, R"({"ServerReturnCode":0,"playerId":0})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, RejectedAnswerTest,
+                         ::testing::Values(RejectedCase{"ServerError", 500, R"({"ServerReturnCode":0,"playerId":3})"},
+                                           RejectedCase{"NonZeroCode", 200, R"({"ServerReturnCode":2,"playerId":3})"},
+                                           RejectedCase{"NoCode", 200, R"({"playerId":3})"},
+                                           RejectedCase{"NotJson", 200, "<html>busy</html>"},
+                                           RejectedCase{"NoPlayerId", 200, R"({"ServerReturnCode":0})"},
+                                           RejectedCase{"ZeroPlayerId", 200, R"({"ServerReturnCode":0,"playerId":0})"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnswerTest, AnAnswerEchoingTheSecretNeverPutsItInTheLog) {
     EXPECT_FALSE(Handshake(403, R"({"ServerReturnCode":1,"message":"bad key scripted-secret"})"));

@@ -76,9 +76,7 @@ private:
         gmdev_defaults_game = std::ifstream(GameSettingsFile()) ? Slurp(GameSettingsFile()) : "{}";
         gmdev_defaults_remote = std::ifstream(RemoteSettingsFile()) ? Slurp(RemoteSettingsFile()) : "{}";
     }
-    ~SharedDevServer() {
-        _server->Stop();
-    }
+    ~SharedDevServer() { _server->Stop(); }
     static std::string Slurp(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -135,7 +133,8 @@ protected:
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
             _engine->RunFrame(dt);
-            if (platform::WebClient::Default().PendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (platform::WebClient::Default().PendingCount() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();
     }

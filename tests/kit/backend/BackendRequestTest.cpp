@@ -20,8 +20,9 @@ TEST_F(BackendRequestTest, TheTransportReasonIsLoggedOncePerChangeWithoutTheKits
     settings.CaBundle = other.CertificatePath();
     ASSERT_TRUE(ZephyrGM::ApplySettings(settings));
     ZephyrGM::CreateBackendController();
-    ASSERT_TRUE(RunUntil([] { return ZepGm::HandshakeTimeout() == 10 && ZepGm::Status() == ZepGm::InitializationStatus::Failed; },
-                         4000));
+    ASSERT_TRUE(RunUntil(
+        [] { return ZepGm::HandshakeTimeout() == 10 && ZepGm::Status() == ZepGm::InitializationStatus::Failed; },
+        4000));
     RunSeconds(12);  // a third attempt, for the same reason
     EXPECT_EQ(logs->Count("GM backend not reached: "), 1u);
     EXPECT_TRUE(logs->Contains(platform::LogChannel::Warning, "certificate")) << "the TLS verification result";

@@ -7,8 +7,8 @@ namespace backendtest {
 namespace {
 
 using platform::NetworkReachability;
-using ZephyrUtils::InternetConnectionController;
 using ::testing::ElementsAre;
+using ZephyrUtils::InternetConnectionController;
 
 class ConnectivityTest : public BackendTest {
 protected:
@@ -34,7 +34,8 @@ TEST_F(ConnectivityTest, PollsOncePerSecondOfRealTimeAndReportsOnlyChanges) {
     EXPECT_TRUE(changes.empty());
     engine().RunFor(0.6f, 0.1f);
     EXPECT_THAT(changes, ElementsAre(true));
-    EXPECT_EQ(InternetConnectionController::InternetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(InternetConnectionController::InternetReachability(),
+              NetworkReachability::ReachableViaCarrierDataNetwork);
 
     Reach(NetworkReachability::ReachableViaLocalAreaNetwork);
     engine().RunFor(1.5f, 0.1f);

@@ -84,12 +84,14 @@ TEST_F(HandshakeTest, OnlineStartRegistersThePlayerAndOpensTheGateOneStepAfterTh
     ASSERT_EQ(requests.size(), before + 1);
     std::vector<std::string> names;
     for (auto& field : requests.back()["fields"]) names.push_back(field[0].get<std::string>());
-    EXPECT_THAT(names, ElementsAre("clientApiVersion", "secretKey", "gameId", "platform", "environment", "deviceId", "userAge",
-                                   "lang", "deviceModel", "deviceOs", "clientVersion", "refSource", "adjustId"));
+    EXPECT_THAT(names,
+                ElementsAre("clientApiVersion", "secretKey", "gameId", "platform", "environment", "deviceId", "userAge",
+                            "lang", "deviceModel", "deviceOs", "clientVersion", "refSource", "adjustId"));
     auto headers = requests.back()["headers"];
     EXPECT_FALSE(headers.contains("Expect"));
     EXPECT_TRUE(headers.contains("Content-Length"));
-    EXPECT_TRUE(logs->Contains("[ZepGm] : Initialization to GM server completed! PlayerId: " + std::to_string(ZepGm::PlayerId)));
+    EXPECT_TRUE(logs->Contains("[ZepGm] : Initialization to GM server completed! PlayerId: " +
+                               std::to_string(ZepGm::PlayerId)));
 }
 
 TEST_F(HandshakeTest, DoAfterInitializedRunsOnceOnSuccessAndAtOnceAfterwards) {
@@ -127,7 +129,8 @@ TEST_F(HandshakeTest, FirstRunOfflineOpensTheGateWithDefaultsThenHandshakesWhenT
     EXPECT_FALSE(interval.IsUpdated());
     logs->Clear();
     EXPECT_EQ(ZepGm::RemoteSettings().GetInt("idfaAuthorizationInterval", 7), 7);
-    EXPECT_TRUE(logs->Contains(platform::LogChannel::Error, "[ZepRemoteSettingsProvider] : KorRemoteSettings did NOT received!"));
+    EXPECT_TRUE(logs->Contains(platform::LogChannel::Error,
+                               "[ZepRemoteSettingsProvider] : KorRemoteSettings did NOT received!"));
 
     // Nothing is attempted while offline.
     RunFrames(200);
@@ -145,7 +148,8 @@ TEST_F(HandshakeTest, SecondRunOfflineServesTheStoredSettingsBeforeTheGateOpens)
     UseDevServer();
     WriteFile(SharedDevServer::Get().RemoteSettingsFile(), R"({"idfaAuthorizationInterval": "5", "extra": [1, 2]})");
     CreateController();
-    ASSERT_TRUE(RunUntil([] { return ZepGm::Status() == Status::Initialized && ZepGmControllerBase::IsInitialized(); }));
+    ASSERT_TRUE(
+        RunUntil([] { return ZepGm::Status() == Status::Initialized && ZepGmControllerBase::IsInitialized(); }));
     ASSERT_EQ(platform::Prefs::GetString("settings"), R"({"idfaAuthorizationInterval":"5","extra":[1,2]})");
 
     Restart();
@@ -172,11 +176,14 @@ TEST_F(HandshakeTest, FailingBackendRetriesEveryTenSecondsWithTheLongerTimeOut) 
         if (s == Status::Failed) timeouts.push_back(ZepGm::HandshakeTimeout());
     });
 
-    auto failures = [&] { return std::count_if(statuses.begin(), statuses.end(), [](auto& r) { return r.status == Status::Failed; }); };
+    auto failures = [&] {
+        return std::count_if(statuses.begin(), statuses.end(), [](auto& r) { return r.status == Status::Failed; });
+    };
     ASSERT_TRUE(RunUntil([&] { return failures() == 3; }, 3000));
-    EXPECT_THAT(StatusList(), ElementsAre(Status::Initializing, Status::Failed, Status::Initializing,
-                                          Status::RetryingToSolveConnectionProblems, Status::Failed, Status::Initializing,
-                                          Status::RetryingToSolveConnectionProblems, Status::Failed));
+    EXPECT_THAT(StatusList(),
+                ElementsAre(Status::Initializing, Status::Failed, Status::Initializing,
+                            Status::RetryingToSolveConnectionProblems, Status::Failed, Status::Initializing,
+                            Status::RetryingToSolveConnectionProblems, Status::Failed));
     EXPECT_THAT(timeouts, ElementsAre(5, 10, 10));
     // Each new attempt starts 10 s (engine real time) after the previous failure.
     EXPECT_NEAR(statuses[2].time - statuses[1].time, 10.0, 0.05);
@@ -186,7 +193,8 @@ TEST_F(HandshakeTest, FailingBackendRetriesEveryTenSecondsWithTheLongerTimeOut) 
     // The gate opened from the (empty) stored settings after the first failure.
     EXPECT_TRUE(ZepGmControllerBase::IsInitialized());
     EXPECT_LT(gateOpenedAt, statuses[2].time);
-    EXPECT_TRUE(logs->Contains(platform::LogChannel::Error, "Initialization FAILED!\nresponseCode: 500\nerror: \ntext: "));
+    EXPECT_TRUE(
+        logs->Contains(platform::LogChannel::Error, "Initialization FAILED!\nresponseCode: 500\nerror: \ntext: "));
 
     // The backend recovers: the next retry succeeds and delivers fresh settings.
     SharedDevServer::Get().Server().SetFaults({});
@@ -226,7 +234,8 @@ TEST_P(UpdateRequiredTest, RaisedOnceWhenTheMinimumVersionIsAboveOurs) {
     ZephyrGM::GmSettings settings = UseDevServer();
     settings.Version = c.version;
     ZephyrGM::ApplySettings(settings);
-    WriteFile(SharedDevServer::Get().GameSettingsFile(), std::string(R"({"minClientVersion": )") + c.minClientVersion + "}");
+    WriteFile(SharedDevServer::Get().GameSettingsFile(),
+              std::string(R"({"minClientVersion": )") + c.minClientVersion + "}");
     int raised = 0;
     ZepGmControllerBase::UpdateRequired().Subscribe([&] { ++raised; });
     auto& controller = CreateController();

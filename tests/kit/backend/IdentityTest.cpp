@@ -7,18 +7,18 @@
 #include "kit/backend/SecretRedaction.h"
 #include "kit/backend/ZepGm.h"
 #include "kit/backend/ZepGmConfig.h"
-#include "kit/runtime/DeviceUtility.h"
 #include "kit/backend/ZepGmGameSettings.h"
 #include "kit/backend/ZepGmHelper.h"
+#include "kit/runtime/DeviceUtility.h"
 #include "tests/kit/backend/BackendFixture.h"
 
 namespace backendtest {
 namespace {
 
+using ::testing::ElementsAre;
 using ZephyrGM::ZepGm;
 using ZephyrGM::ZepGmConfig;
 using ZephyrGM::ZepGmGameSettings;
-using ::testing::ElementsAre;
 namespace chrono = std::chrono;
 
 ZephyrUtils::DateTime Day(int y, unsigned m, unsigned d) {
@@ -32,7 +32,8 @@ TEST_F(ConfigTest, FirstRunWritesItsMarkersAndALaterRunCountsDays) {
         ZepGmConfig first(1001, "s");
         EXPECT_TRUE(first.IsFirstSession());
         EXPECT_EQ(platform::Prefs::GetInt("gmIsFirstTime", -1), 0);
-        EXPECT_EQ(platform::Prefs::GetString("gmInitialLaunchTime"), ZepGmConfig::FormatLongDate(ZepGmConfig::UtcNow()));
+        EXPECT_EQ(platform::Prefs::GetString("gmInitialLaunchTime"),
+                  ZepGmConfig::FormatLongDate(ZepGmConfig::UtcNow()));
         EXPECT_EQ(first.UserAge(), 0);
         EXPECT_FALSE(first.DeviceId().empty());
         EXPECT_EQ(platform::Prefs::GetString("gmDeviceId"), first.DeviceId());
@@ -139,7 +140,8 @@ TEST(GameSettingsTest, CopyFromMergesTextsWhenPresentAndAlwaysTakesTheSwitches) 
     EXPECT_TRUE(current.LiveTuneEnabled());
     EXPECT_TRUE(current.PersistentProgressEnabled());
 
-    current.CopyFrom(ZepGmGameSettings::FromJsonText(R"({"appStoreId":"remote","minClientVersion":1.5,"adjustFirstOpenEvent":"tok"})"));
+    current.CopyFrom(ZepGmGameSettings::FromJsonText(
+        R"({"appStoreId":"remote","minClientVersion":1.5,"adjustFirstOpenEvent":"tok"})"));
     EXPECT_EQ(current.AppStoreId(), "remote");
     EXPECT_FLOAT_EQ(current.MinClientVersion(), 1.5f);
     EXPECT_EQ(current.AdjustFirstOpenEventToken(), "tok");
@@ -157,8 +159,10 @@ TEST(ServerResultTest, AcceptsOnlyReturnCodeZero) {
     const Case cases[] = {
         {R"({"ServerReturnCode":0,"a":1})", true, true, nullptr},
         {R"({"ServerReturnCode":"0"})", true, true, nullptr},
-        {R"({"ServerReturnCode":1})", false, true, R"(Server Error! ServerReturnCode: 1 result["ServerReturnCode"] = 1)"},
-        {R"({"ServerReturnCode":"x"})", false, true, R"(Server Error! ServerReturnCode: 0 result["ServerReturnCode"] = x)"},
+        {R"({"ServerReturnCode":1})", false, true,
+         R"(Server Error! ServerReturnCode: 1 result["ServerReturnCode"] = 1)"},
+        {R"({"ServerReturnCode":"x"})", false, true,
+         R"(Server Error! ServerReturnCode: 0 result["ServerReturnCode"] = x)"},
         {R"({"other":1})", false, true, "Server Error! ServerReturnCode: -1"},
         {"<html>", false, false, "Server Error! ServerReturnCode: -1"},
         {"[0]", false, false, "Server Error! ServerReturnCode: -1"},
@@ -168,8 +172,10 @@ TEST(ServerResultTest, AcceptsOnlyReturnCodeZero) {
         std::optional<ZephyrUtils::JsonObject> result;
         EXPECT_EQ(ZephyrGM::ZepGmHelper::GetServerResult(c.response, result), c.accepted) << c.response;
         EXPECT_EQ(result.has_value(), c.hasResult) << c.response;
-        if (c.logged) EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, c.logged)) << c.response;
-        else EXPECT_TRUE(logs.Lines().empty()) << c.response;
+        if (c.logged)
+            EXPECT_TRUE(logs.Contains(platform::LogChannel::Error, c.logged)) << c.response;
+        else
+            EXPECT_TRUE(logs.Lines().empty()) << c.response;
     }
     ZephyrLog::ZepLog::IsDebugModeOn = false;
 }
@@ -181,12 +187,8 @@ TEST(SecretRedactionTest, ReplacesPlainAndFormEncodedSecrets) {
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        unsetenv(ZephyrGM::GmSettings::SecretKeyEnvironmentVariable);
-    }
-    void TearDown() override {
-        unsetenv(ZephyrGM::GmSettings::SecretKeyEnvironmentVariable);
-    }
+    void SetUp() override { unsetenv(ZephyrGM::GmSettings::SecretKeyEnvironmentVariable); }
+    void TearDown() override { unsetenv(ZephyrGM::GmSettings::SecretKeyEnvironmentVariable); }
     std::string Write(const std::string& text) {
         const fs::path path = _dir / "inkstride.json";
         WriteFile(path, text);
@@ -207,8 +209,8 @@ TEST_F(SettingsFileTest, DefaultsReachTheLocalDevServer) {
 }
 
 TEST_F(SettingsFileTest, FileIsMergedOverTheDefaultsAndTheEnvironmentWinsForTheSecret) {
-    auto loaded = ZephyrGM::LoadSettings(
-        Write(R"({"trackerUrl":"https://gm.example.org/tracker","gameId":77,"caBundle":"ca.pem","secretKey":"from-file","window":{"w":1}})"));
+    auto loaded = ZephyrGM::LoadSettings(Write(
+        R"({"trackerUrl":"https://gm.example.org/tracker","gameId":77,"caBundle":"ca.pem","secretKey":"from-file","window":{"w":1}})"));
     ASSERT_TRUE(loaded.Ok()) << loaded.Error();
     EXPECT_EQ(loaded->TrackerUrl, "https://gm.example.org/tracker");
     EXPECT_EQ(loaded->GameId, 77);
@@ -242,7 +244,8 @@ TEST_F(SettingsFileTest, BadValuesAreRefusedWithoutShowingTheSecret) {
         EXPECT_THAT(loaded.Error(), ::testing::HasSubstr(expected)) << text;
         EXPECT_THAT(loaded.Error(), ::testing::Not(::testing::HasSubstr("hunter2"))) << text;
     }
-    EXPECT_THAT(ZephyrGM::LoadSettings((_dir / "missing.json").string()).Error(), ::testing::HasSubstr("cannot be read"));
+    EXPECT_THAT(ZephyrGM::LoadSettings((_dir / "missing.json").string()).Error(),
+                ::testing::HasSubstr("cannot be read"));
 }
 
 TEST_F(SettingsFileTest, TheBuiltInKeyServesOnlyATrackerOnThisMachine) {
@@ -251,23 +254,21 @@ TEST_F(SettingsFileTest, TheBuiltInKeyServesOnlyATrackerOnThisMachine) {
     const std::string restore = saved ? saved : "";
     unsetenv(variable);
     const std::pair<const char*, bool> cases[] = {
-        {"https://127.0.0.1:8443/tracker", true},
-        {"https://127.1.2.3/tracker", true},
-        {"https://localhost:9000/tracker", true},
-        {"https://[::1]:8443/tracker", true},
-        {"https://gm.example.org/tracker", false},
-        {"https://127.0.0.1.example.org/tracker", false},
-        {"https://localhost.example.org/tracker", false},
-        {"https://10.0.0.7:8443/tracker", false},
+        {"https://127.0.0.1:8443/tracker", true},         {"https://127.1.2.3/tracker", true},
+        {"https://localhost:9000/tracker", true},         {"https://[::1]:8443/tracker", true},
+        {"https://gm.example.org/tracker", false},        {"https://127.0.0.1.example.org/tracker", false},
+        {"https://localhost.example.org/tracker", false}, {"https://10.0.0.7:8443/tracker", false},
     };
     for (const auto& [url, accepted] : cases) {
         auto loaded = ZephyrGM::LoadSettings(Write(std::string(R"({"trackerUrl":")") + url + "\"}"));
         EXPECT_EQ(loaded.Ok(), accepted) << url;
         if (!accepted) {
             EXPECT_THAT(loaded.Error(), ::testing::HasSubstr("\"secretKey\" is required for the tracker")) << url;
-            EXPECT_THAT(loaded.Error(), ::testing::Not(::testing::HasSubstr(gmdev::GmDevServerOptions::DefaultSecretKey)));
+            EXPECT_THAT(loaded.Error(),
+                        ::testing::Not(::testing::HasSubstr(gmdev::GmDevServerOptions::DefaultSecretKey)));
         }
-        EXPECT_TRUE(ZephyrGM::LoadSettings(Write(std::string(R"({"secretKey":"k","trackerUrl":")") + url + "\"}")).Ok());
+        EXPECT_TRUE(
+            ZephyrGM::LoadSettings(Write(std::string(R"({"secretKey":"k","trackerUrl":")") + url + "\"}")).Ok());
     }
     if (saved) setenv(variable, restore.c_str(), 1);
 }

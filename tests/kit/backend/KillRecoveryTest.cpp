@@ -58,7 +58,8 @@ TEST_F(KillRecoveryTest, EveryFinishedLevelAndBankedSecondArrivesOnceAfterAKill)
     StartRun();
     ASSERT_TRUE(RunUntil([&] {
         return PendingAttempts() == 0 && BankedSeconds() == 0 &&
-               platform::Prefs::GetString("gmUpdatedSessionDataKeys").empty() && !ZepGm::Reporting->SessionReporting().IsUpdateInProgress();
+               platform::Prefs::GetString("gmUpdatedSessionDataKeys").empty() &&
+               !ZepGm::Reporting->SessionReporting().IsUpdateInProgress();
     }));
     EXPECT_EQ(ServerAttempts(), attempts);
     EXPECT_EQ(ServerPlayer()["sessions"]["seconds"], banked);

@@ -86,7 +86,8 @@ TEST_P(QuickTuneTest, AppliesTheEstimatedLevelOnlyOnASlowDevice) {
         EXPECT_TRUE(logs->Contains("QuickTune is finished."));
         const float m = (c.level + 8) / 18.0f;
         ASSERT_EQ(resolutions.size(), 1u);
-        EXPECT_EQ(resolutions[0], std::make_pair(static_cast<int>(std::nearbyint(m * 540)), static_cast<int>(std::nearbyint(m * 960))));
+        EXPECT_EQ(resolutions[0],
+                  std::make_pair(static_cast<int>(std::nearbyint(m * 540)), static_cast<int>(std::nearbyint(m * 960))));
     } else {
         EXPECT_TRUE(logs->Contains(", No need to QuickTune!"));
         EXPECT_TRUE(resolutions.empty());
@@ -117,7 +118,8 @@ TEST_F(LiveTuneTest, ABackendLevelStaysRemoteWhenSnapshotsKeepIt) {
     UseScripted(server, InitializeAnswer("4"));
     StartRun();
     std::vector<std::tuple<int, int, Source>> completed;
-    Tune().TuningCompleted().Subscribe([&](int level, int fps, Source source) { completed.emplace_back(level, fps, source); });
+    Tune().TuningCompleted().Subscribe(
+        [&](int level, int fps, Source source) { completed.emplace_back(level, fps, source); });
     RunSeconds(0.2);
     EXPECT_EQ(Tune().CurrentQualitySetting(), 4);
     EXPECT_EQ(Tune().Source(), Source::Remote);
@@ -140,7 +142,8 @@ TEST_F(LiveTuneTest, ABackendLevelBecomesRuntimeWhenSnapshotsMoveIt) {
     UseScripted(server, InitializeAnswer("\"4\""));  // as text, as the answer may carry it
     StartRun();
     std::vector<std::tuple<int, int, Source>> completed;
-    Tune().TuningCompleted().Subscribe([&](int level, int fps, Source source) { completed.emplace_back(level, fps, source); });
+    Tune().TuningCompleted().Subscribe(
+        [&](int level, int fps, Source source) { completed.emplace_back(level, fps, source); });
     RunSeconds(0.2);
     ASSERT_EQ(Tune().CurrentQualitySetting(), 4);
     for (float fps : {50.0f, 45.0f}) {
@@ -189,7 +192,8 @@ TEST_P(SnapshotTableTest, ApplyResultFollowsTheDecisionTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SnapshotTableTest,
-    ::testing::Values(SnapshotRow{10, 6, 30, 58, "Target FPS is reached. But There was too big difference try higher value", 8, false},
+    ::testing::Values(SnapshotRow{10, 6, 30, 58,
+                                  "Target FPS is reached. But There was too big difference try higher value", 8, false},
                       SnapshotRow{10, 6, 30, 55, "Target FPS is reached", 6, true},
                       SnapshotRow{10, 6, 39, 40, "Nothing changed on last try, stay! targetFrameRate:40", 6, true},
                       SnapshotRow{4, 6, 50, 30, "Gone too bad, try lower value", 5, false},

@@ -43,7 +43,8 @@ protected:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "bind: " << std::strerror(errno);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ADD_FAILURE() << "bind: " << std::strerror(errno);
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
         ::close(fd);
         return ntohs(address.sin_port);
@@ -67,7 +68,8 @@ TEST_F(ProgressTest, FirstLaunchSendsGameStartThenTheFirstLevel) {
     // The upload is exactly the JSON array of the records.
     auto requests = PlayerRequests("/updatePlayerProgress");
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(Field(requests[0], "progress"), R"([{"stepName":"GameStart","stepCount":1,"stepDuration":12,"status":1}])");
+    EXPECT_EQ(Field(requests[0], "progress"),
+              R"([{"stepName":"GameStart","stepCount":1,"stepDuration":12,"status":1}])");
     EXPECT_THAT(FieldNames(requests[1]),
                 ::testing::ElementsAre("clientApiVersion", "secretKey", "gameId", "playerId", "progress", "requestId"));
     EXPECT_NE(Field(requests[0], "requestId"), Field(requests[1], "requestId"));
@@ -76,7 +78,9 @@ TEST_F(ProgressTest, FirstLaunchSendsGameStartThenTheFirstLevel) {
 TEST_F(ProgressTest, TwoLostAttemptsMergeWhileTheBackendIsUnreachable) {
     SkipGameStart();
     StartWithDevServer();
-    const ZephyrGM::GmSettings healthy = ZephyrGM::CurrentSettings();  // NOLINT(performance-unnecessary-copy-initialization): Unreachable() changes the current settings
+    const ZephyrGM::GmSettings healthy =
+        ZephyrGM::CurrentSettings();  // NOLINT(performance-unnecessary-copy-initialization):
+                                      // Unreachable() changes the current settings
     Unreachable();
     for (double seconds : {5.0, 7.0}) {
         Progress().StartProgress(2);
@@ -113,7 +117,8 @@ TEST_F(ProgressTest, ABatchThatMayHaveReachedTheBackendTakesInNothingMore) {
     // Every retry of the first batch carried its id.
     auto requests = PlayerRequests("/updatePlayerProgress");
     ASSERT_GE(requests.size(), first.size() + 2);
-    for (size_t i = 1; i + 1 < requests.size(); ++i) EXPECT_EQ(Field(requests[i], "requestId"), Field(requests[0], "requestId"));
+    for (size_t i = 1; i + 1 < requests.size(); ++i)
+        EXPECT_EQ(Field(requests[i], "requestId"), Field(requests[0], "requestId"));
     EXPECT_NE(Field(requests.back(), "requestId"), Field(requests[0], "requestId"));
 }
 
@@ -174,7 +179,8 @@ TEST_F(ProgressTest, WrongArgumentsChangeNothing) {
     Progress().StartProgress(1);
     Progress().StopProgress(3);
     EXPECT_TRUE(logs->Contains(
-        "Stop progress could not be initiated. Please send one of the following options as status parameter:\n- 0: Player "
+        "Stop progress could not be initiated. Please send one of the following options as status parameter:\n- 0: "
+        "Player "
         "failed the level.\n- 1: Player succeeded the level.\n- 2: Player failed the level, but still increase the "
         "player's level in GM."));
     Progress().StartProgress(0);
@@ -294,7 +300,8 @@ std::vector<std::string> RequestIds(ScriptedServer& server) {
     return ids;
 }
 
-constexpr const char* TrackingAnswer = R"({"ServerReturnCode":0,"playerId":92,"gameSettings":"{\"trackProgress\":true}"})";
+constexpr const char* TrackingAnswer =
+    R"({"ServerReturnCode":0,"playerId":92,"gameSettings":"{\"trackProgress\":true}"})";
 
 TEST_F(ProgressTest, AnAnswerLaterThanTheTimeOutIsRetriedUnderTheSameIdAndStoredOnce) {
     SkipGameStart();

@@ -9,11 +9,11 @@
 namespace backendtest {
 namespace {
 
+using ::testing::ElementsAre;
 using ZephyrGM::ZepGm;
 using ZephyrGM::ZepGmRemoteSettings;
 using ZephyrUtils::JsonObject;
 using ZephyrUtils::JsonValue;
-using ::testing::ElementsAre;
 
 class RemoteSettingsTest : public BackendTest {
 protected:
@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(RemoteSettingsTest, TypedLookUpsParseTheTextFormAndFallBackToNeutralValues) {
-    TakeIn(R"({"n":"5","half":2.5,"whole":2.0,"f":"0.25","yes":"yes","t":"TRUE","s":12,"list":[1,"2","x"],"bad":["x"],"num":3})");
+    TakeIn(
+        R"({"n":"5","half":2.5,"whole":2.0,"f":"0.25","yes":"yes","t":"TRUE","s":12,"list":[1,"2","x"],"bad":["x"],"num":3})");
     EXPECT_TRUE(Provider().IsRemoteSettingsReceived());
     EXPECT_EQ(Provider().GetInt("n", 9), 5);
     EXPECT_EQ(Provider().GetInt("half", 9), 0);
@@ -87,7 +88,8 @@ TEST_F(RemoteSettingsTest, VariablesTakeEveryTakeInAndKeepTheirValueWhenTheKeyIs
     interval.ValueUpdated().Subscribe([&] { ++updates; });
 
     // A failed handshake serves the stored settings ...
-    platform::Prefs::SetString("settings", R"({"idfaAuthorizationInterval":"5","idfaAuthorizationHeader":"Hi","ratio":1.5})");
+    platform::Prefs::SetString("settings",
+                               R"({"idfaAuthorizationInterval":"5","idfaAuthorizationHeader":"Hi","ratio":1.5})");
     ZepGm::StatusChanged().Raise(ZepGm::InitializationStatus::Failed);
     EXPECT_EQ(interval.Value(), 5);
     EXPECT_TRUE(interval.IsUpdated());
@@ -95,7 +97,8 @@ TEST_F(RemoteSettingsTest, VariablesTakeEveryTakeInAndKeepTheirValueWhenTheKeyIs
     EXPECT_TRUE(flag.Value());
     EXPECT_FALSE(flag.IsUpdated());
     EXPECT_EQ(flag.ConvertToString(), "True");
-    EXPECT_TRUE(logs->Contains(platform::LogChannel::Error, "Key: 'idfaAuthorizationEnabled' does not exist in KorRemoteSettings."));
+    EXPECT_TRUE(logs->Contains(platform::LogChannel::Error,
+                               "Key: 'idfaAuthorizationEnabled' does not exist in KorRemoteSettings."));
     EXPECT_EQ(static_cast<std::string>(header), "Hi");
     EXPECT_FLOAT_EQ(ratio, 1.5f);
     EXPECT_EQ(ratio.ToString(), "1.5");

@@ -7,10 +7,10 @@
 namespace backendtest {
 namespace {
 
+using ::testing::ElementsAre;
 using ZephyrGM::IDFAAuthorizationStatus;
 using ZephyrGM::ZepGm;
 using ZephyrGM::ZepGmIDFAController;
-using ::testing::ElementsAre;
 
 class ReportingTest : public ServicesTest {
 protected:
@@ -25,10 +25,11 @@ TEST_F(ReportingTest, APaymentWithoutPriceAndCurrencySendsNeitherField) {
     StartWithDevServer();
     std::optional<bool> success;
     std::optional<ZepGm::Parameters> answer;
-    ZepGm::Reporting->Payment(false, Receipt("receipt-1"), true, std::nullopt, "", [&](bool ok, const std::optional<ZepGm::Parameters>& a) {
-        success = ok;
-        answer = a;
-    });
+    ZepGm::Reporting->Payment(false, Receipt("receipt-1"), true, std::nullopt, "",
+                              [&](bool ok, const std::optional<ZepGm::Parameters>& a) {
+                                  success = ok;
+                                  answer = a;
+                              });
     EXPECT_TRUE(ZepGm::Reporting->IsPaymentInProgress());
     ASSERT_TRUE(RunUntil([&] { return success.has_value(); }));
     EXPECT_TRUE(*success);
@@ -37,12 +38,13 @@ TEST_F(ReportingTest, APaymentWithoutPriceAndCurrencySendsNeitherField) {
     EXPECT_FALSE(ZepGm::Reporting->IsPaymentInProgress());
     auto requests = PlayerRequests("/payment");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_THAT(FieldNames(requests[0]), ElementsAre("clientApiVersion", "secretKey", "gameId", "playerId", "isSubscription",
-                                                     "receipt", "userInitiated"));
+    EXPECT_THAT(FieldNames(requests[0]), ElementsAre("clientApiVersion", "secretKey", "gameId", "playerId",
+                                                     "isSubscription", "receipt", "userInitiated"));
     EXPECT_TRUE(logs->Contains("[ZepGm] : Payment APPROVED!"));
 
     success.reset();
-    ZepGm::Reporting->Payment(true, Receipt("receipt-2"), false, 0.99, "EUR", [&](bool ok, const auto&) { success = ok; });
+    ZepGm::Reporting->Payment(true, Receipt("receipt-2"), false, 0.99, "EUR",
+                              [&](bool ok, const auto&) { success = ok; });
     ASSERT_TRUE(RunUntil([&] { return success.has_value(); }));
     auto payments = ServerPlayer()["payments"];
     ASSERT_EQ(payments.size(), 2u);
@@ -61,7 +63,8 @@ TEST_F(ReportingTest, CallsStartedInTheSameFrameAreEachSentAndAnsweredOnce) {
         ZepGm::Reporting->Payment(false, receipt, true, std::nullopt, "", [&, receipt](bool ok, const auto&) {
             if (ok) payments.push_back(receipt);
         });
-    for (int group : {1, 2}) ZepGm::Reporting->UpdateAbTestAttributes(7, group, [&](bool ok) { abTests.push_back(ok); });
+    for (int group : {1, 2})
+        ZepGm::Reporting->UpdateAbTestAttributes(7, group, [&](bool ok) { abTests.push_back(ok); });
     EXPECT_FALSE(logs->Contains("Coroutine ALREADY exists!"));
     ASSERT_TRUE(RunUntil([&] { return payments.size() == 2 && abTests.size() == 2; }));
     RunFrames(10);
@@ -80,10 +83,11 @@ TEST_F(ReportingTest, APaymentAnsweredWithAnotherReturnCodeFailsWithTheParsedAns
     StartRun();
     std::optional<bool> success;
     std::optional<ZepGm::Parameters> answer;
-    ZepGm::Reporting->Payment(false, "r", true, std::nullopt, "", [&](bool ok, const std::optional<ZepGm::Parameters>& a) {
-        success = ok;
-        answer = a;
-    });
+    ZepGm::Reporting->Payment(false, "r", true, std::nullopt, "",
+                              [&](bool ok, const std::optional<ZepGm::Parameters>& a) {
+                                  success = ok;
+                                  answer = a;
+                              });
     ASSERT_TRUE(RunUntil([&] { return success.has_value(); }));
     EXPECT_FALSE(*success);
     ASSERT_TRUE(answer);
@@ -112,7 +116,8 @@ TEST_F(ReportingTest, APushTokenGoesOutOnceAndNotAgain) {
     ASSERT_TRUE(RunUntil([&] { return platform::Prefs::GetInt("gmIsPushTokenSent") == 1; }));  // the retry 10 s later
     EXPECT_THAT(ServerPlayer()["pushTokens"], ElementsAre("token-1"));
     for (auto& request : PlayerRequests("/updatePlayerPushAttributes"))
-        EXPECT_THAT(FieldNames(request), ElementsAre("clientApiVersion", "secretKey", "gameId", "playerId", "pushToken"));
+        EXPECT_THAT(FieldNames(request),
+                    ElementsAre("clientApiVersion", "secretKey", "gameId", "playerId", "pushToken"));
 
     ZepGm::Reporting->UpdatePushToken("token-2", "onesignal-2");
     RunFrames(5);

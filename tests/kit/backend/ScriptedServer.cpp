@@ -25,27 +25,28 @@ ScriptedServer::ScriptedServer() {
     });
     // Progress is stored once per "requestId" (always when the field is missing), and the
     // answer waits ProgressDelay() after storing, like a backend slower than the client.
-    _server->Post("/tracker/updatePlayerProgress", [this](const httplib::Request& request, httplib::Response& response) {
-        int delayMs = 0;
-        {
-            std::lock_guard lock(_mutex);
-            _bodies[request.path].push_back(request.body);
-            if (_echo) {
-                EchoWithFailure(request, response);
-                return;
-            }
-            const std::string id = request.get_param_value("requestId");
-            if (id.empty() || _progressIds.insert(id).second) {
-                auto records = nlohmann::json::parse(request.get_param_value("progress"), nullptr, false);
-                if (records.is_array())
-                    for (auto& record : records) _progress.push_back(record);
-            }
-            delayMs = _progressDelayMs;
-        }
-        response.status = 200;
-        response.set_content(R"({"ServerReturnCode":0})", "application/json");
-        if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    });
+    _server->Post("/tracker/updatePlayerProgress",
+                  [this](const httplib::Request& request, httplib::Response& response) {
+                      int delayMs = 0;
+                      {
+                          std::lock_guard lock(_mutex);
+                          _bodies[request.path].push_back(request.body);
+                          if (_echo) {
+                              EchoWithFailure(request, response);
+                              return;
+                          }
+                          const std::string id = request.get_param_value("requestId");
+                          if (id.empty() || _progressIds.insert(id).second) {
+                              auto records = nlohmann::json::parse(request.get_param_value("progress"), nullptr, false);
+                              if (records.is_array())
+                                  for (auto& record : records) _progress.push_back(record);
+                          }
+                          delayMs = _progressDelayMs;
+                      }
+                      response.status = 200;
+                      response.set_content(R"({"ServerReturnCode":0})", "application/json");
+                      if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                  });
     // Every other path answers what Route() gave it (404 until then).
     _server->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(_mutex);

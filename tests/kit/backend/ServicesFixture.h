@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "kit/backend/BackendStartup.h"
 #include "kit/backend/BackendServices.h"
+#include "kit/backend/BackendStartup.h"
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/backend/ZepGmIDFAController.h"
 #include "platform/screen/Screen.h"
@@ -22,13 +22,15 @@ protected:
         BackendTest::SetUp();
         // Each test is a device of its own, so the shared server keeps their players apart.
         static int device = 0;
-        platform::Prefs::SetString("gmDeviceId", "services-" + std::to_string(::getpid()) + "-" + std::to_string(++device));
+        platform::Prefs::SetString("gmDeviceId",
+                                   "services-" + std::to_string(::getpid()) + "-" + std::to_string(++device));
     }
 
     // Creates the controller and runs until the handshake succeeded and the gate opened.
     void StartRun() {
         ZephyrGM::CreateBackendController();
-        ASSERT_TRUE(RunUntil([] { return ZephyrGM::ZepGm::IsInitialized() && ZephyrGM::ZepGmControllerBase::IsInitialized(); }));
+        ASSERT_TRUE(RunUntil(
+            [] { return ZephyrGM::ZepGm::IsInitialized() && ZephyrGM::ZepGmControllerBase::IsInitialized(); }));
     }
     void StartWithDevServer() {
         UseDevServer();

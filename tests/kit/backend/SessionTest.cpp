@@ -204,7 +204,9 @@ TEST_F(SessionTest, FailedConfirmationsKeepBothKeyListsAndRetry) {
     for (int i = 0; i < 2; ++i) {
         RunSeconds(3);
         engine().SendAppPause(true);
-        ASSERT_TRUE(RunUntil([&] { return platform::Prefs::GetString("gmSentImpressionData") == "{}" && !Sessions().IsUpdateInProgress(); }));
+        ASSERT_TRUE(RunUntil([&] {
+            return platform::Prefs::GetString("gmSentImpressionData") == "{}" && !Sessions().IsUpdateInProgress();
+        }));
         RunFrames(3);
         engine().SendAppPause(false);
     }
@@ -258,7 +260,8 @@ TEST_F(SessionTest, KeysAcceptedWhileAConfirmationIsInFlightAreConfirmedOnceAfte
     for (int i = 0; i < 2; ++i) {
         RunSeconds(2);
         engine().SendAppPause(true);
-        ASSERT_TRUE(RunUntil([&] { return SentEntryLists().size() == static_cast<size_t>(i + 1) && !Sessions().IsUpdateInProgress(); }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return SentEntryLists().size() == static_cast<size_t>(i + 1) && !Sessions().IsUpdateInProgress(); }));
         engine().SendAppPause(false);
     }
     EXPECT_EQ(Confirmations().size(), 1u);  // the first is still on its way

@@ -37,7 +37,8 @@ TEST_F(StartupTest, SettingsFileAndControllerReachInitializedWithoutLeakingTheSe
 
     int frames = 0;
     // A bounded number of frames, like `inkstride --frames 600`.
-    ASSERT_TRUE(RunUntil([&] { return ++frames > 600 || ZepGm::Status() == ZepGm::InitializationStatus::Initialized; }, 600));
+    ASSERT_TRUE(
+        RunUntil([&] { return ++frames > 600 || ZepGm::Status() == ZepGm::InitializationStatus::Initialized; }, 600));
     ASSERT_EQ(ZepGm::Status(), ZepGm::InitializationStatus::Initialized);
     RunFrames(5);
     EXPECT_TRUE(ZepGmControllerBase::IsInitialized());
@@ -92,7 +93,8 @@ TEST_F(StartupTest, WrongSecretFailsAndTheLogStillHoldsNoSecret) {
     ZephyrGM::CreateBackendController();
     ASSERT_TRUE(RunUntil([] { return ZepGm::Status() == ZepGm::InitializationStatus::Failed; }));
     EXPECT_TRUE(logs->Contains("responseCode: 401"));
-    for (const auto& line : logs->Lines()) EXPECT_EQ(line.text.find("not-the-dev-secret-4711"), std::string::npos) << line.text;
+    for (const auto& line : logs->Lines())
+        EXPECT_EQ(line.text.find("not-the-dev-secret-4711"), std::string::npos) << line.text;
 }
 
 TEST_F(StartupTest, UntrustedCertificateFailsLikeATransportError) {

@@ -8,9 +8,9 @@
 #include "kit/backend/ZepGmControllerBase.h"
 #include "kit/navigation/CommonScreens.h"
 #include "kit/navigation/CommonUiController.h"
+#include "kit/navigation/ITrackingAuthorization.h"
 #include "kit/navigation/Nav.h"
 #include "kit/navigation/NavigationAnalytics.h"
-#include "kit/navigation/ITrackingAuthorization.h"
 #include "kit/runtime/InternetConnectionController.h"
 #include "kit/runtime/ZepLog.h"
 #include "platform/app/Application.h"
@@ -58,7 +58,9 @@ struct CommonScreensTest : ::testing::Test {
             return true;
         });
         report = NavigationAnalytics::Report().Subscribe(
-            [this](const std::string& name, const NavigationAnalytics::Parameters& p) { reports.push_back({name, p}); });
+            [this](const std::string& name, const NavigationAnalytics::Parameters& p) {
+                reports.push_back({name, p});
+            });
 
         auto& nav = GameObject::Create("Navigation");
         panels = &nav.AddComponent<PanelManager>();
@@ -72,9 +74,7 @@ struct CommonScreensTest : ::testing::Test {
         screens = BuildCommonScreens(setup);
         engine.RunFrame(Frame);
     }
-    ~CommonScreensTest() override {
-        platform::Prefs::Close();
-    }
+    ~CommonScreensTest() override { platform::Prefs::Close(); }
 
     void Run(float seconds) { engine.RunFor(seconds, Frame); }
     static platform::Vector2 CentreOf(GameObject& go) {
@@ -120,8 +120,8 @@ TEST_F(CommonScreensTest, EveryViewIsDefinedUnderItsContentTypeAndStartsHidden) 
     EXPECT_EQ(Nav::Popup(), screens.popupManager.Get());
     EXPECT_EQ(Nav::Overlay(), screens.overlayManager.Get());
     EXPECT_EQ(screens.popupManager->GetPopupView("UpdateRequiredPopup"), screens.updateRequiredPopup.Get());
-    for (const char* type : {"LoadingOverlay", "NoInternetOverlay", "IDFAAuthorizationOverlay", "ConsentOverlay",
-                             "AdsNotReadyOverlay"}) {
+    for (const char* type :
+         {"LoadingOverlay", "NoInternetOverlay", "IDFAAuthorizationOverlay", "ConsentOverlay", "AdsNotReadyOverlay"}) {
         OverlayView* view = screens.overlayManager->GetOverlayView(type);
         ASSERT_NE(view, nullptr) << type;
         EXPECT_FALSE(view->gameObject().ActiveSelf()) << type;
@@ -171,9 +171,8 @@ TEST_F(CommonScreensTest, LaterClosesAtOnceRunsTheCallbackAndReportsOnceTheBacke
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].name, "ATTCustomOverlay");
     using V = NavigationAnalytics::Value;
-    NavigationAnalytics::Parameters expected{{"AbTestId", V(0)},          {"AbTestGroup", V(0)},
-                                             {"Result", V("Later")},      {"AtStart", V("True")},
-                                             {"IsInitial", V("False")},   {"Count", V(1)}};
+    NavigationAnalytics::Parameters expected{{"AbTestId", V(0)},     {"AbTestGroup", V(0)},     {"Result", V("Later")},
+                                             {"AtStart", V("True")}, {"IsInitial", V("False")}, {"Count", V(1)}};
     EXPECT_EQ(reports[0].parameters, expected);
 }
 

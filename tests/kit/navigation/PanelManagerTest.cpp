@@ -34,7 +34,8 @@ struct TracingPanel : PanelView {
             trace->push_back(ContentType + " view Opening" + (gameObject().ActiveSelf() ? " (active)" : " (inactive)"));
         });
         opened = Opened.Subscribe([this] { trace->push_back(ContentType + " view Opened"); });
-        closed = Closed.Subscribe([this](bool ok) { trace->push_back(ContentType + " view Closed " + (ok ? "1" : "0")); });
+        closed =
+            Closed.Subscribe([this](bool ok) { trace->push_back(ContentType + " view Closed " + (ok ? "1" : "0")); });
     }
     void Close() override {
         PanelView::Close();
@@ -60,7 +61,8 @@ struct PanelManagerTest : ::testing::Test {
         a = AddPanel<TracingPanel>("A");
         b = AddPanel<OtherPanel>("B");
         manager->Opening.Subscribe([this](const std::string& t) { trace.push_back("manager Opening " + t); });
-        manager->ActiveViewChanged.Subscribe([this](const std::string& t) { trace.push_back("manager ActiveViewChanged " + t); });
+        manager->ActiveViewChanged.Subscribe(
+            [this](const std::string& t) { trace.push_back("manager ActiveViewChanged " + t); });
         manager->Opened.Subscribe([this](const std::string& t) { trace.push_back("manager Opened " + t); });
         manager->Closing.Subscribe([this](const std::string& t) { trace.push_back("manager Closing " + t); });
         manager->Closed.Subscribe([this](const std::string& t) {
@@ -107,9 +109,9 @@ TEST_F(PanelManagerTest, OpenAndCloseNotifyInOrder) {
     EXPECT_EQ(opened, a);
     EXPECT_TRUE(a->gameObject().ActiveSelf());
     a->OnOpened();
-    EXPECT_EQ(trace, (Trace{"manager Opening A", "manager ActiveViewChanged A", "A view Opening (active)",
-                            "A view Opened", "manager Opened A", "log: [ContentManagerBase] : Content Opened: A",
-                            "a OpenCallback"}));
+    EXPECT_EQ(trace,
+              (Trace{"manager Opening A", "manager ActiveViewChanged A", "A view Opening (active)", "A view Opened",
+                     "manager Opened A", "log: [ContentManagerBase] : Content Opened: A", "a OpenCallback"}));
     trace.clear();
     a->SetSuccess(true);
     manager->Close();
@@ -122,11 +124,12 @@ TEST_F(PanelManagerTest, OpenAndCloseNotifyInOrder) {
 
 TEST_F(PanelManagerTest, ChangePanelOpensTheNewOneOneFixedStepOfRealTimeAfterTheOldClosed) {
     platform::Time::SetTimeScale(0.0f);  // real time, so a frozen game clock does not hold it
-    manager->ChangePanel("A");  // nothing active: opens inside the call
+    manager->ChangePanel("A");           // nothing active: opens inside the call
     EXPECT_EQ(manager->ActiveView(), a);
     trace.clear();
     manager->ChangePanel(Params("B", "b"));
-    EXPECT_EQ(trace, (Trace{"manager Closing A", "A view hidden", "A view Closed 0", "manager Closed A (idle) prev A"}));
+    EXPECT_EQ(trace,
+              (Trace{"manager Closing A", "A view hidden", "A view Closed 0", "manager Closed A (idle) prev A"}));
     trace.clear();
     for (int i = 0; i < 3; ++i) engine.RunFrame(0.005f);  // 15 ms: less than the 20 ms step
     EXPECT_TRUE(trace.empty()) << ::testing::PrintToString(trace);
@@ -247,7 +250,9 @@ TEST_F(PanelManagerTest, DefinitionsAndTheirLookups) {
     trace.clear();
     manager->Variations.Remove("Default");
     EXPECT_THROW(manager->Definitions(), std::out_of_range);
-    EXPECT_EQ(trace, (Trace{"error: [ContentManagerBase] : Variation Default definitions does not exist. Fallback to Default."}));
+    EXPECT_EQ(
+        trace,
+        (Trace{"error: [ContentManagerBase] : Variation Default definitions does not exist. Fallback to Default."}));
 }
 
 TEST_F(PanelManagerTest, TwoViewsOfOneClassStopTheTypeTable) {

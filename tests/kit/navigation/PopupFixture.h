@@ -14,8 +14,8 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
-#include "platform/ui/Button.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 
 namespace navtest {
@@ -24,9 +24,7 @@ namespace navtest {
 struct TestPopup : ZephyrNavigation::PopupView {};
 struct OtherPopup : ZephyrNavigation::PopupView {};
 struct TestPanel : ZephyrNavigation::PanelView {
-    void Open(std::shared_ptr<ZephyrNavigation::PanelParams> params) override {
-        PanelView::Open(std::move(params));
-    }
+    void Open(std::shared_ptr<ZephyrNavigation::PanelParams> params) override { PanelView::Open(std::move(params)); }
 };
 
 // An engine with a panel, popup and overlay manager, and helpers to add views.
@@ -36,9 +34,10 @@ struct NavigationFixture : ::testing::Test {
     NavigationFixture() {
         auto& nav = platform::GameObject::Create("Navigation");
         panels = &nav.AddComponent<ZephyrNavigation::PanelManager>();
-        popups = &platform::GameObject::Create("Popups", &nav.transform()).AddComponent<ZephyrNavigation::PopupManager>();
-        overlays =
-            &platform::GameObject::Create("Overlays", &nav.transform()).AddComponent<ZephyrNavigation::OverlayManager>();
+        popups =
+            &platform::GameObject::Create("Popups", &nav.transform()).AddComponent<ZephyrNavigation::PopupManager>();
+        overlays = &platform::GameObject::Create("Overlays", &nav.transform())
+                        .AddComponent<ZephyrNavigation::OverlayManager>();
         popups->Opening.Subscribe([this](const std::string& type) {
             opened.push_back(type);
             openingFrames.push_back(platform::Time::frameCount());

@@ -237,8 +237,10 @@ TEST_F(PopupManagerTest, CloseOfAnotherTypeWarnsAndCloseNowSkipsTheAnimation) {
 TEST_F(PopupManagerTest, StaticEventsReportOpenedAndClosedPopups) {
     AddPopup("A");
     std::vector<std::string> events;
-    platform::ScopedConnection o = PopupManager::PopupOpened.Subscribe([&](const std::string& t) { events.push_back("open " + t); });
-    platform::ScopedConnection c = PopupManager::PopupClosed.Subscribe([&](const std::string& t) { events.push_back("close " + t); });
+    platform::ScopedConnection o =
+        PopupManager::PopupOpened.Subscribe([&](const std::string& t) { events.push_back("open " + t); });
+    platform::ScopedConnection c =
+        PopupManager::PopupClosed.Subscribe([&](const std::string& t) { events.push_back("close " + t); });
     popups->Register("A");
     RunClosingEachPopup(1.0f);
     EXPECT_EQ(events, (std::vector<std::string>{"open A", "close A"}));

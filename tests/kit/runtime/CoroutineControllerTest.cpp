@@ -90,8 +90,7 @@ TEST_F(CoroutineControllerTest, WrappedRoutineStartsOneFrameAfterTheStartCall) {
 TEST_F(CoroutineControllerTest, SecondStartOfTheSameRoutineFunctionIsRefused) {
     bool secondFinished = false;
     CoroutineController::StartCoroutine(Routines::Counting(&log, "a", 3));
-    CoroutineController::StartCoroutine(Routines::Counting(&log, "b", 3), false,
-                                        [&](bool) { secondFinished = true; });
+    CoroutineController::StartCoroutine(Routines::Counting(&log, "b", 3), false, [&](bool) { secondFinished = true; });
     EXPECT_EQ(Errors(), (std::vector<std::string>{"[CoroutineController] : " + Already("RoutinesCounting")}));
     engine.RunFor(0.2f, 0.01f);
     EXPECT_EQ(log, (std::vector<std::string>{"a0", "a1", "a2"}));
@@ -105,13 +104,17 @@ TEST_F(CoroutineControllerTest, SecondStartOfTheSameRoutineFunctionIsRefused) {
 
 TEST_F(CoroutineControllerTest, OverrideStopsTheFirstAtOnceAndCallsItsCallbackWhenItsWaitEnds) {
     std::vector<std::string> events;
-    platform::ScopedConnection finished = CoroutineController::CoroutineFinished().Subscribe(
-        [&](ZepCoroutine& r, bool stopped) { events.push_back(r.Key + (stopped ? " finished stopped" : " finished")); });
-    CoroutineController::StartCoroutine(Routines::WaitThenMark(&log, 1.0f, true), "k", false,
-                                        [&](bool stopped) { events.push_back(stopped ? "first stopped" : "first done"); });
+    platform::ScopedConnection finished =
+        CoroutineController::CoroutineFinished().Subscribe([&](ZepCoroutine& r, bool stopped) {
+            events.push_back(r.Key + (stopped ? " finished stopped" : " finished"));
+        });
+    CoroutineController::StartCoroutine(Routines::WaitThenMark(&log, 1.0f, true), "k", false, [&](bool stopped) {
+        events.push_back(stopped ? "first stopped" : "first done");
+    });
     engine.RunFrame(0.1f);  // the first now waits 1 s of real time
-    CoroutineController::StartCoroutine(Routines::Counting(&log, "second", 1), "k", true,
-                                        [&](bool stopped) { events.push_back(stopped ? "second stopped" : "second done"); });
+    CoroutineController::StartCoroutine(Routines::Counting(&log, "second", 1), "k", true, [&](bool stopped) {
+        events.push_back(stopped ? "second stopped" : "second done");
+    });
     EXPECT_EQ(events, (std::vector<std::string>{"k finished stopped"}));
     engine.RunFor(0.5f, 0.1f);
     EXPECT_EQ(events, (std::vector<std::string>{"k finished stopped", "second done", "k finished"}));
@@ -160,14 +163,17 @@ TEST_F(CoroutineControllerTest, StopByKeyAndErrorsForUnknownKeys) {
 
 TEST_F(CoroutineControllerTest, StoppedTimedKeyedActionNeverRuns) {
     int runs = 0;
-    CoroutineController::DoAfterGivenTime(1.0f, [&] { ++runs; }, "timer");
+    CoroutineController::DoAfterGivenTime(
+        1.0f, [&] { ++runs; }, "timer");
     engine.RunFor(0.5f, 0.05f);
     CoroutineController::StopCoroutine("timer");
     engine.RunFor(2.0f, 0.05f);
     EXPECT_EQ(runs, 0);
     // A second keyed timer under a registered key is refused.
-    CoroutineController::DoAfterGivenTime(1.0f, [&] { ++runs; }, "timer2");
-    CoroutineController::DoAfterGivenTime(1.0f, [&] { runs += 10; }, "timer2");
+    CoroutineController::DoAfterGivenTime(
+        1.0f, [&] { ++runs; }, "timer2");
+    CoroutineController::DoAfterGivenTime(
+        1.0f, [&] { runs += 10; }, "timer2");
     engine.RunFor(1.2f, 0.05f);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(logs.Count("Coroutine ALREADY exists! Key: timer2"), 1u);
@@ -186,7 +192,8 @@ TEST_F(CoroutineControllerTest, TimedActionsFollowTheChosenClock) {
     std::vector<std::string> done;
     Time::SetTimeScale(0.0f);
     CoroutineController::DoAfterGivenTime(1.0f, [&] { done.push_back("real"); });
-    CoroutineController::DoAfterGivenTime(1.0f, [&] { done.push_back("game"); }, std::nullopt, false, false);
+    CoroutineController::DoAfterGivenTime(
+        1.0f, [&] { done.push_back("game"); }, std::nullopt, false, false);
     ActionExtensions::DoAfterGivenTime([&] { done.push_back("ext"); }, 1.0f, "ext");
     engine.RunFor(0.9f, 0.05f);
     EXPECT_TRUE(done.empty());

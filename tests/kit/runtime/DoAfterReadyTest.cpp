@@ -32,10 +32,11 @@ TEST(DoAfterReady, ActionRaisingTheEventAgainRunsOnlyOnceAndOthersStillRun) {
     platform::Event<> ready;
     bool flag = false;
     int first = 0, second = 0;
-    DoAfterReady([&] { return flag; }, ready, [&] {
-        ++first;
-        ready.Raise();
-    });
+    DoAfterReady([&] { return flag; }, ready,
+                 [&] {
+                     ++first;
+                     ready.Raise();
+                 });
     DoAfterReady([&] { return flag; }, ready, [&] { ++second; });
     flag = true;
     ready.Raise();

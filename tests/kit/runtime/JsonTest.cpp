@@ -18,47 +18,47 @@ namespace {
 // decimal point or exponent) and lists object members in their stored order.
 std::string Dump(const JsonValue& value) {
     switch (value.Type()) {
-    case JsonType::Null:
-        return "null";
-    case JsonType::Bool:
-        return value.AsBool() ? "true" : "false";
-    case JsonType::Int:
-        return std::to_string(value.AsInt());
-    case JsonType::Double: {
-        char buffer[64];
-        auto end = std::to_chars(buffer, buffer + sizeof buffer, value.AsDouble()).ptr;
-        std::string text(buffer, end);
-        if (text.find_first_of(".en") == std::string::npos) text += ".0";
-        return text;
-    }
-    case JsonType::String: {
-        std::string out = "\"";
-        for (unsigned char c : value.AsString()) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (c < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\x%02x", c);
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
+        case JsonType::Null:
+            return "null";
+        case JsonType::Bool:
+            return value.AsBool() ? "true" : "false";
+        case JsonType::Int:
+            return std::to_string(value.AsInt());
+        case JsonType::Double: {
+            char buffer[64];
+            auto end = std::to_chars(buffer, buffer + sizeof buffer, value.AsDouble()).ptr;
+            std::string text(buffer, end);
+            if (text.find_first_of(".en") == std::string::npos) text += ".0";
+            return text;
+        }
+        case JsonType::String: {
+            std::string out = "\"";
+            for (unsigned char c : value.AsString()) {
+                if (c == '"' || c == '\\') {
+                    out += '\\';
+                    out += static_cast<char>(c);
+                } else if (c < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\x%02x", c);
+                    out += escape;
+                } else {
+                    out += static_cast<char>(c);
+                }
             }
+            return out + "\"";
         }
-        return out + "\"";
-    }
-    case JsonType::List: {
-        std::string out = "[";
-        for (const JsonValue& element : value.AsList()) out += (out.size() > 1 ? "," : "") + Dump(element);
-        return out + "]";
-    }
-    case JsonType::Object: {
-        std::string out = "{";
-        for (const auto& [key, member] : value.AsObject()) {
-            out += (out.size() > 1 ? ",\"" : "\"") + key + "\":" + Dump(member);
+        case JsonType::List: {
+            std::string out = "[";
+            for (const JsonValue& element : value.AsList()) out += (out.size() > 1 ? "," : "") + Dump(element);
+            return out + "]";
         }
-        return out + "}";
-    }
+        case JsonType::Object: {
+            std::string out = "{";
+            for (const auto& [key, member] : value.AsObject()) {
+                out += (out.size() > 1 ? ",\"" : "\"") + key + "\":" + Dump(member);
+            }
+            return out + "}";
+        }
     }
     return "?";
 }
@@ -240,8 +240,8 @@ TEST(Json, LargeObjectKeepsOrderDeduplicatesAndFinds) {
 TEST(JsonValue, TypedReadersGiveNeutralResultsOnMismatch) {
     JsonValue value = Json::Deserialize(R"({"i":3,"d":2.5,"s":"t","b":true,"l":[1],"o":{"x":1}})");
     EXPECT_EQ(value["i"].AsInt(), 3);
-    EXPECT_EQ(value["i"].AsDouble(), 3.0);    // integers widen
-    EXPECT_EQ(value["d"].AsInt(-1), -1);      // doubles do not truncate
+    EXPECT_EQ(value["i"].AsDouble(), 3.0);  // integers widen
+    EXPECT_EQ(value["d"].AsInt(-1), -1);    // doubles do not truncate
     EXPECT_EQ(value["s"].AsInt(), 0);
     EXPECT_EQ(value["i"].AsString("none"), "none");
     EXPECT_FALSE(value["s"].AsBool());

@@ -17,10 +17,10 @@
 #include "testsupport/tempdir/TempDir.h"
 
 using namespace Korvald::Plugins::KorStats::Models;
-using Plugins::KorStats::PlayerStats;
-using Plugins::KorStats::StatTable;
 using platform::Engine;
 using platform::Prefs;
+using Plugins::KorStats::PlayerStats;
+using Plugins::KorStats::StatTable;
 using ZephyrUtils::InvalidCastError;
 
 namespace {

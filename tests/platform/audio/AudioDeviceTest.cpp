@@ -41,7 +41,8 @@ void WriteTone(const std::string& path, float seconds, int rate = 22050) {
     put(frames * 2, 4);
     for (uint32_t i = 0; i < frames; ++i)
         put(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440 * i / rate))), 2);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class AudioDeviceTest : public ::testing::Test {

@@ -22,11 +22,15 @@ public:
     std::vector<DebugOption> Options() const override {
         auto* self = const_cast<SampleOptions*>(this);
         return {
-            DebugOption::Integer("Value", "Main", "Value", [self] { return self->value; }, [self](int32_t v) { self->value = v; }),
-            DebugOption::Action("Late", "Tools", "Late", [self] { ++self->pressed; }, 9),
+            DebugOption::Integer(
+                "Value", "Main", "Value", [self] { return self->value; }, [self](int32_t v) { self->value = v; }),
+            DebugOption::Action(
+                "Late", "Tools", "Late", [self] { ++self->pressed; }, 9),
             DebugOption::Text("Info", "Main", "Info", [] { return std::string("line one\nline two"); }),
-            DebugOption::Action("Early", "Tools", "Early", [self] { self->pressed += 10; }, 2),
-            DebugOption::Integer("Fixed", "Main", "Fixed", [] { return 3; }, nullptr),
+            DebugOption::Action(
+                "Early", "Tools", "Early", [self] { self->pressed += 10; }, 2),
+            DebugOption::Integer(
+                "Fixed", "Main", "Fixed", [] { return 3; }, nullptr),
         };
     }
 };

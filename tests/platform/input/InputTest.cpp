@@ -94,7 +94,8 @@ TEST(Input, WithMultiTouchOffOnlyTheFirstFingerIsTrackedUntilItLifts) {
     Engine engine;
     Application::SetMultiTouchEnabled(false);
     std::vector<std::pair<int, PointerPhase>> seen;
-    ScopedConnection c = Input::PointerProcessed().Subscribe([&](const PointerSample& s) { seen.emplace_back(s.pointerId, s.phase); });
+    ScopedConnection c =
+        Input::PointerProcessed().Subscribe([&](const PointerSample& s) { seen.emplace_back(s.pointerId, s.phase); });
     auto send = [&](PointerPhase phase, int id) {
         Input::Inject(PointerSample{phase, {10.0f * id, 20}, id});
         engine.RunFrame(1.0f / 60);

@@ -35,7 +35,7 @@ TEST(Quaternion, EulerAppliesZThenXThenY) {
 
 TEST(Quaternion, EulerIsBitForBitTheProductOfItsThreeTurns) {
     // Poses are compared and replayed exactly, so no shortcut may move a bit, signed zeros included.
-    const Vector3 cases[] = {{0, 0, 0},     {-0.0f, 0, -0.0f}, {8, 0, 0},   {0, -4, 0},
+    const Vector3 cases[] = {{0, 0, 0},     {-0.0f, 0, -0.0f}, {8, 0, 0},    {0, -4, 0},
                              {0, 0, 1e-3f}, {-360, 180, 90},   {30, 40, 50}, {-0.0f, -25, 0}};
     for (Vector3 e : cases) {
         Quaternion q = Quaternion::Euler(e);

@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "tests/platform/net/TestHttpsServer.h"
 #include "testsupport/tempdir/TempDir.h"
 #include "testsupport/tls/TestTls.h"
-#include "tests/platform/net/TestHttpsServer.h"
 
 using platform::WebClient;
 using platform::WebForm;
@@ -49,7 +49,8 @@ private:
 };
 
 // Polls the way the frame loop does until the predicate holds; false when the guard ran out.
-bool PollUntil(WebClient& client, const std::function<bool()>& done, std::chrono::seconds guard = std::chrono::seconds(10)) {
+bool PollUntil(WebClient& client, const std::function<bool()>& done,
+               std::chrono::seconds guard = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + guard;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -115,7 +116,8 @@ int ClosedPort() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "bind: " << std::strerror(errno);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        ADD_FAILURE() << "bind: " << std::strerror(errno);
     socklen_t length = sizeof address;
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     close(fd);
@@ -139,7 +141,7 @@ protected:
 
 TEST_F(WebClientTest, FormFieldsArriveInOrderUrlEncodedWithAKnownLengthAndNoExpect) {
     WebForm form{{"clientApiVersion", "1.2"}, {"name", "Ada Lovelace"}, {"a&b", "x=y&z"},
-                 {"lang", "ünïcødé ✓ 日本"}, {"math", "1+1=2 100%"}, {"empty", ""}};
+                 {"lang", "ünïcødé ✓ 日本"},  {"math", "1+1=2 100%"},   {"empty", ""}};
     form.AddField("gameId", int64_t{-42});
     // Large enough that libcurl would ask for 100-continue unless told not to.
     form.AddField("progress", std::string(2 * 1024 * 1024, 'q'));
@@ -195,8 +197,8 @@ TEST_F(WebClientTest, AnAnswerSlowerThanTheTimeOutGivesATransportError) {
 TEST_F(WebClientTest, TransportFailuresGiveAnErrorTextAndStatusZero) {
     const std::string urls[] = {
         "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/echo",  // connection refused
-        "file:///etc/hostname",                                          // not a web protocol
-        "https://",                                                      // malformed
+        "file:///etc/hostname",                                         // not a web protocol
+        "https://",                                                     // malformed
     };
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);

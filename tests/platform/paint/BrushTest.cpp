@@ -67,8 +67,9 @@ void ReferenceLine(Texture2D& t, Vector2 from, Vector2 to, const Brush& brush) {
             auto mix = [&](uint8_t sc, uint8_t dc) {
                 return static_cast<uint8_t>(std::lround((sc * sa + dc * da * (1 - sa)) / oa));
             };
-            t.SetPixel32(x, y, {mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b),
-                                static_cast<uint8_t>(std::lround(oa * 255))});
+            t.SetPixel32(
+                x, y,
+                {mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), static_cast<uint8_t>(std::lround(oa * 255))});
         }
 }
 }  // namespace
@@ -91,10 +92,12 @@ TEST(Brush, StrokesPaintExactlyThePixelsAndColoursOfTheDefinition) {
     };
     Texture2D actual(64, 64, {40, 80, 120, 0}), expected(64, 64, {40, 80, 120, 0});
     for (int y = 0; y < 64; y += 2)
-        for (int x = 0; x < 64; ++x) actual.SetPixel32(x, y, {90, 90, 90, 140}), expected.SetPixel32(x, y, {90, 90, 90, 140});
+        for (int x = 0; x < 64; ++x)
+            actual.SetPixel32(x, y, {90, 90, 90, 140}), expected.SetPixel32(x, y, {90, 90, 90, 140});
     for (const Stroke& s : strokes) {
         BrushStamp::Line(actual, s.from, s.to, Brush{s.radius, s.color});
         ReferenceLine(expected, s.from, s.to, Brush{s.radius, s.color});
-        ASSERT_EQ(actual.GetPixels32(), expected.GetPixels32()) << "after the stroke from " << s.from.x << "," << s.from.y;
+        ASSERT_EQ(actual.GetPixels32(), expected.GetPixels32())
+            << "after the stroke from " << s.from.x << "," << s.from.y;
     }
 }

@@ -41,9 +41,7 @@ protected:
 
     static std::string Str(Vector2 p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
     // Screen position of a canvas texture coordinate.
-    Vector2 At(float u, float v) const {
-        return camera->WorldToScreenPoint({(u - 0.5f) * 2, (v - 0.5f) * 2, 0}).xy();
-    }
+    Vector2 At(float u, float v) const { return camera->WorldToScreenPoint({(u - 0.5f) * 2, (v - 0.5f) * 2, 0}).xy(); }
     void Send(PointerPhase phase, Vector2 p, int id = 0) {
         Input::Inject(PointerSample{phase, p, id});
         engine.RunFrame(1 / 60.0f);

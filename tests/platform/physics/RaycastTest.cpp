@@ -48,8 +48,8 @@ TEST_F(RaycastTest, ReportsTheFaceNormalOfARotatedBox) {
     const Vector3 euler{0, 30, 20};
     Box("Rotated", {0, 0, 0}, {2, 2, 2}, "Default", euler);
     Quaternion q = Quaternion::Euler(euler);
-    const Vector3 faces[] = {Vector3::right(), Vector3::left(), Vector3::up(),
-                             Vector3::down(), Vector3::forward(), Vector3::back()};
+    const Vector3 faces[] = {Vector3::right(), Vector3::left(),    Vector3::up(),
+                             Vector3::down(),  Vector3::forward(), Vector3::back()};
     for (Vector3 local : faces) {
         Vector3 n = q * local;
         Vector3 origin = n * 5.0f;
@@ -168,7 +168,6 @@ TEST_F(RaycastTest, CollidersFollowMovedRotatedAndReparentedObjects) {
     EXPECT_NEAR(hit->point.z, -20.0f - 1.0f, 1e-2f);
 }
 
-
 // Rays against static boxes take an exact slab test instead of Bullet's convex cast (which can be
 // centimetres short at slanted angles). Over a table of rays (crossing, slanted, parallel, from
 // inside, missing, cut short) a hit must lie on the box's face with that face's normal, just
@@ -197,7 +196,8 @@ TEST_F(RaycastTest, StaticBoxRaysHitTheExactFaceAndAgreeWithBullet) {
     };
     for (float a = 0; a < 360; a += 22.5f) {
         float r = a * Mathf::Deg2Rad;
-        rays.push_back({center + Vector3{8 * std::cos(r), -0.1f, 8 * std::sin(r)}, {-std::cos(r), 0.01f, -std::sin(r)}, 12});
+        rays.push_back(
+            {center + Vector3{8 * std::cos(r), -0.1f, 8 * std::sin(r)}, {-std::cos(r), 0.01f, -std::sin(r)}, 12});
     }
     int turnedHits = 0;
     for (const Ray& ray : rays) {
@@ -217,8 +217,8 @@ TEST_F(RaycastTest, StaticBoxRaysHitTheExactFaceAndAgreeWithBullet) {
         EXPECT_TRUE(inside(ray.origin + dir * (hit->distance + 1e-3f))) << ray.origin << " " << ray.direction;
         Vector3 n = Quaternion::Inverse(q) * hit->normal, l = local(hit->point);
         EXPECT_NEAR(std::abs(n.x) + std::abs(n.y) + std::abs(n.z), 1.0f, 1e-4f) << ray.origin;  // a face's
-        EXPECT_NEAR(Vector3::Dot(n, l), std::abs(n.x) * size.x / 2 + std::abs(n.y) * size.y / 2 + std::abs(n.z) * size.z / 2,
-                    1e-3f)
+        EXPECT_NEAR(Vector3::Dot(n, l),
+                    std::abs(n.x) * size.x / 2 + std::abs(n.y) * size.y / 2 + std::abs(n.z) * size.z / 2, 1e-3f)
             << ray.origin;
     }
     EXPECT_GE(turnedHits, 16);

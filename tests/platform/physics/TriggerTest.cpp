@@ -104,7 +104,7 @@ TEST_F(TriggerTest, AHandlerMaySwitchOffTheOtherSide) {
     Step();
     EXPECT_FALSE(runner->gameObject().ActiveSelf());
     EXPECT_EQ(runnerProbe->entered, 0);  // switched off before its side was told
-    Step();  // a step while it is away ends the contact
+    Step();                              // a step while it is away ends the contact
     runner->gameObject().SetActive(true);
     Step();
     EXPECT_EQ(finishProbe->entered, 2);

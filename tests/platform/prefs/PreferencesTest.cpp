@@ -4,13 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
 #include <bit>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <cmath>
 #include <limits>
-#include <sqlite3.h>
 
 #include "platform/core/Log.h"
 #include "testsupport/disk/FullDisk.h"
@@ -27,23 +27,20 @@ protected:
     std::string path = dir.File("prefs.sqlite3");
 };
 
-const std::vector<int32_t> Ints = {0, 1, -1, 42, std::numeric_limits<int32_t>::min(),
-                                   std::numeric_limits<int32_t>::max()};
+const std::vector<int32_t> Ints = {
+    0, 1, -1, 42, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
 const std::vector<float> Floats = {0.1f,
                                    -0.0f,
                                    3.4028235e38f,
                                    std::numeric_limits<float>::denorm_min(),
                                    -std::numeric_limits<float>::infinity(),
                                    std::numeric_limits<float>::infinity()};
-const std::vector<std::string> Strings = {"",
-                                          "plain",
-                                          "ünïcødé ✓ 日本",
-                                          std::string("nul\0inside", 10),
-                                          "'; DROP TABLE prefs; --",
-                                          std::string(100000, 'x')};
+const std::vector<std::string> Strings = {
+    "", "plain", "ünïcødé ✓ 日本", std::string("nul\0inside", 10), "'; DROP TABLE prefs; --", std::string(100000, 'x')};
 
 void ExpectSameFloat(float expected, float actual, const std::string& key) {
-    EXPECT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(actual)) << key << ": " << expected << " vs " << actual;
+    EXPECT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(actual))
+        << key << ": " << expected << " vs " << actual;
 }
 
 void StoreTable(Preferences& prefs) {
@@ -144,8 +141,7 @@ TEST_F(PreferencesTest, AKilledProcessLosesNothingItWasToldWasStored) {
                 if (!stored) _exit(2);
             }
             raise(SIGKILL);
-        } catch (...) {
-        }
+        } catch (...) {}
         _exit(3);
     }
     int status = 0;
@@ -296,8 +292,7 @@ TEST_F(PreferencesTest, AKillInsideATransactionLeavesTheStoreAsBeforeIt) {
             for (int i = 0; i < 2000; ++i) prefs.SetString("filler" + std::to_string(i), std::string(500, 'f'));
             prefs.SetInt("coins", 250);
             raise(SIGKILL);
-        } catch (...) {
-        }
+        } catch (...) {}
         _exit(3);
     }
     int status = 0;

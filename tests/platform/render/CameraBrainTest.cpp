@@ -109,7 +109,7 @@ TEST_F(CameraBrainTest, SwitchDuringABlendStartsFromWhereTheCameraIs) {
     engine.RunFrame(0.1f);
     EXPECT_EQ(brain->ActiveVirtualCamera(), &c);
     EXPECT_NEAR(Vector3::Distance(CamPos(), {5, 0, 0}), 0.0f, 1e-3f);  // no jump
-    b.transform().SetPosition({100, 0, 0});                                // the frozen start ignores B now
+    b.transform().SetPosition({100, 0, 0});                            // the frozen start ignores B now
     engine.RunFor(0.5f, 0.25f);
     EXPECT_NEAR(Vector3::Distance(CamPos(), {5, 5, 0}), 0.0f, 1e-3f);
 }
@@ -150,8 +150,12 @@ TEST(CameraBlendDefinition, WeightsPerStyle) {
         BlendStyle style;
         float time, elapsed, weight;
     } cases[] = {
-        {BlendStyle::Cut, 2, 0, 1},         {BlendStyle::Linear, 2, 0.5f, 0.25f}, {BlendStyle::Linear, 2, 3, 1},
-        {BlendStyle::EaseInOut, 2, 1, 0.5f}, {BlendStyle::EaseInOut, 2, 0.5f, 0.15625f}, {BlendStyle::EaseInOut, 0, 0, 1},
+        {BlendStyle::Cut, 2, 0, 1},
+        {BlendStyle::Linear, 2, 0.5f, 0.25f},
+        {BlendStyle::Linear, 2, 3, 1},
+        {BlendStyle::EaseInOut, 2, 1, 0.5f},
+        {BlendStyle::EaseInOut, 2, 0.5f, 0.15625f},
+        {BlendStyle::EaseInOut, 0, 0, 1},
     };
     for (const auto& c : cases)
         EXPECT_NEAR((CameraBlendDefinition{c.style, c.time}.Weight(c.elapsed)), c.weight, 1e-5f)

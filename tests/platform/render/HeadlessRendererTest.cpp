@@ -90,7 +90,10 @@ TEST_F(HeadlessRendererTest, DrawListSortsTransparentFarToNearAndSkipsWhatIsNotS
     Mesh("Faded", {0, 0, 5}, Color(1, 1, 1, 0));
     Mesh("Hidden", {0, 0, 5}, Color::white()).gameObject().SetActive(false);
     Mesh("Off", {0, 0, 5}, Color::white()).SetEnabled(false);
-    GameObject::Create("Sun").AddComponent<Light>(Color(1, 0.5f, 0.5f), 2.0f).transform().SetRotation(Quaternion::Euler(90, 0, 0));
+    GameObject::Create("Sun")
+        .AddComponent<Light>(Color(1, 0.5f, 0.5f), 2.0f)
+        .transform()
+        .SetRotation(Quaternion::Euler(90, 0, 0));
     engine.RunFrame(1 / 60.f);
 
     const FrameDrawList f = Built();

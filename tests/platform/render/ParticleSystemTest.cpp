@@ -20,7 +20,9 @@ ParticleSettings Steady(float rate, float lifetime) {
 
 class ParticleSystemTest : public ::testing::Test {
 protected:
-    ParticleSystem& Make(ParticleSettings s) { return GameObject::Create("PS").AddComponent<ParticleSystem>(std::move(s)); }
+    ParticleSystem& Make(ParticleSettings s) {
+        return GameObject::Create("PS").AddComponent<ParticleSystem>(std::move(s));
+    }
     Engine engine;
 };
 

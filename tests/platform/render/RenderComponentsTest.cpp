@@ -43,10 +43,11 @@ TEST(RenderComponentsTest, PrefabsBuildRenderersCamerasSkiesAndParticles) {
 TEST(RenderComponentsTest, BadValuesNameTheField) {
     RegisterRenderComponents();
     Engine engine;
-    for (const char* component : {R"({"type": "MeshRenderer", "mesh": "Teapot"})",
-                                  R"({"type": "ParticleSystem", "preset": "Fireworks"})",
-                                  R"({"type": "MeshRenderer", "texture": "../../etc/secret.png"})"}) {
-        Prefab prefab(nlohmann::json::parse(std::string(R"({"name": "X", "components": [)") + component + "]}"), "bad.json");
+    for (const char* component :
+         {R"({"type": "MeshRenderer", "mesh": "Teapot"})", R"({"type": "ParticleSystem", "preset": "Fireworks"})",
+          R"({"type": "MeshRenderer", "texture": "../../etc/secret.png"})"}) {
+        Prefab prefab(nlohmann::json::parse(std::string(R"({"name": "X", "components": [)") + component + "]}"),
+                      "bad.json");
         try {
             prefab.Instantiate();
             ADD_FAILURE() << "accepted " << component;

@@ -77,7 +77,7 @@ TEST_F(WindowEventsTest, FingersGetSmallIdsInWindowPixels) {
     Finger(SDL_FINGERMOTION, 901, 0.75f, 0.5f);
     Finger(SDL_FINGERUP, 900, 0.25f, 0.25f);
     Finger(SDL_FINGERMOTION, 555, 0.1f, 0.1f);  // never went down: ignored
-    Finger(SDL_FINGERDOWN, 902, 0.0f, 0.0f);     // takes the freed id
+    Finger(SDL_FINGERDOWN, 902, 0.0f, 0.0f);    // takes the freed id
     ASSERT_EQ(pointers.size(), 5u);
     EXPECT_EQ(pointers[0].pointerId, 0);
     EXPECT_EQ(pointers[0].position, Vector2(100, 600));
@@ -188,8 +188,12 @@ TEST(ScreenshotsTest, NamesStayInsideTheDirectory) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"level-1_end", "level-1_end"}, {"../etc/passwd", "_._etc_passwd"}, {"a/b\\c", "a_b_c"},
-                 {"..", "_."},                   {"", "screenshot"},                  {"sp ace", "sp_ace"}};
+    } cases[] = {{"level-1_end", "level-1_end"},
+                 {"../etc/passwd", "_._etc_passwd"},
+                 {"a/b\\c", "a_b_c"},
+                 {"..", "_."},
+                 {"", "screenshot"},
+                 {"sp ace", "sp_ace"}};
     for (const auto& c : cases) EXPECT_EQ(Screenshots::SafeFileName(c.in), c.out) << c.in;
 }
 

@@ -113,7 +113,8 @@ TEST_F(LifecycleTest, DestroyHappensAtTheEndOfTheFrameAndHandlesReadNone) {
     engine.RunFrame(0.02f);
     EXPECT_FALSE(handle);
     EXPECT_FALSE(comp);
-    EXPECT_EQ(log, (std::vector<std::string>{"kid:begin", "kid:step", "kid:frame", "kid:deactivated", "kid:destroyed"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"kid:begin", "kid:step", "kid:frame", "kid:deactivated", "kid:destroyed"}));
     EXPECT_EQ(engine.scene().RootCount(), 0u);
 }
 
@@ -164,7 +165,8 @@ TEST_F(LifecycleTest, ComponentAddedDuringAFrameBeginsBeforeItsFirstFrame) {
     engine.RunFrame(0.01f);
     EXPECT_EQ(log, (std::vector<std::string>{"late:create", "late:activated"}));
     engine.RunFrame(0.01f);
-    EXPECT_EQ(log, (std::vector<std::string>{"late:create", "late:activated", "late:begin", "late:step", "late:frame"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"late:create", "late:activated", "late:begin", "late:step", "late:frame"}));
 }
 
 TEST_F(LifecycleTest, FindFirstReturnsTheFirstActiveInHierarchyOrder) {

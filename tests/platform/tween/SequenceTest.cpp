@@ -40,12 +40,12 @@ protected:
 
 TEST_F(SequenceTest, AppendJoinInsertIntervalAndCallbacksRunAtTheirTimes) {
     Sequence s = Sequence::Create()
-                     .Append(Linear(x, 1.0f, 1.0f, "x"))     // 0 - 1
-                     .Join(Linear(y, 1.0f, 0.5f, "y"))       // 0 - 0.5
-                     .AppendInterval(0.5f)                   // 1 - 1.5
-                     .AppendCallback(Marker("callback"))     // 1.5
+                     .Append(Linear(x, 1.0f, 1.0f, "x"))          // 0 - 1
+                     .Join(Linear(y, 1.0f, 0.5f, "y"))            // 0 - 0.5
+                     .AppendInterval(0.5f)                        // 1 - 1.5
+                     .AppendCallback(Marker("callback"))          // 1.5
                      .Insert(0.25f, Linear(z, 1.0f, 0.25f, "z"))  // 0.25 - 0.5
-                     .Append(Linear(x, 3.0f, 1.0f, "x2"))    // 1.5 - 2.5, from wherever x is then
+                     .Append(Linear(x, 3.0f, 1.0f, "x2"))         // 1.5 - 2.5, from wherever x is then
                      .OnComplete(Marker("sequence.complete"));
     EXPECT_FLOAT_EQ(s.Duration(), 2.5f);
     Run(0.25f, 1);
@@ -59,10 +59,10 @@ TEST_F(SequenceTest, AppendJoinInsertIntervalAndCallbacksRunAtTheirTimes) {
     EXPECT_FLOAT_EQ(x, 1.0f + 2.0f * 0.5f);
     Run(0.25f, 2);
     EXPECT_FLOAT_EQ(x, 3.0f);
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "x.start@0.250000", "y.start@0.250000", "z.start@0.250000", "y.complete@0.500000",
-                          "z.complete@0.500000", "x.complete@1.000000", "callback@1.500000", "x2.start@1.500000",
-                          "x2.complete@2.500000", "sequence.complete@2.500000"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"x.start@0.250000", "y.start@0.250000", "z.start@0.250000",
+                                                "y.complete@0.500000", "z.complete@0.500000", "x.complete@1.000000",
+                                                "callback@1.500000", "x2.start@1.500000", "x2.complete@2.500000",
+                                                "sequence.complete@2.500000"}));
     EXPECT_FALSE(s.IsActive());
 }
 
@@ -80,10 +80,9 @@ TEST_F(SequenceTest, LoopsRewindTheTimelineAndReportEachStep) {
     Run(0.25f, 7);
     EXPECT_FLOAT_EQ(x, 1.0f);
     EXPECT_EQ(steps, 3);
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "begin@0.250000", "x.start@0.250000", "x.complete@1.000000", "end@1.000000",
-                          "begin@1.250000", "x.complete@2.000000", "end@2.000000", "begin@2.250000",
-                          "x.complete@3.000000", "end@3.000000"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"begin@0.250000", "x.start@0.250000", "x.complete@1.000000",
+                                                "end@1.000000", "begin@1.250000", "x.complete@2.000000", "end@2.000000",
+                                                "begin@2.250000", "x.complete@3.000000", "end@3.000000"}));
 }
 
 TEST_F(SequenceTest, YoyoSequencePassesEachCallbackOncePerPass) {
@@ -185,9 +184,9 @@ TEST_F(SequenceTest, KillWithCompletePlaysEverythingLeftInOrder) {
     s.Kill(true);
     EXPECT_EQ(x, 1.0f);
     EXPECT_EQ(y, 1.0f);
-    EXPECT_EQ(events, (std::vector<std::string>{"x.start@0.500000", "x.complete@0.500000", "middle@0.500000",
-                                                "y.start@0.500000", "y.complete@0.500000",
-                                                "sequence.complete@0.500000"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"x.start@0.500000", "x.complete@0.500000", "middle@0.500000",
+                                        "y.start@0.500000", "y.complete@0.500000", "sequence.complete@0.500000"}));
 }
 
 TEST_F(SequenceTest, NestedSequencesPlayInsideTheirSlot) {

@@ -56,9 +56,8 @@ TEST_F(TweenManagerTest, IsTweeningCountsPausedAndKeptTweensUnlessPlayingIsAsked
 }
 
 TEST_F(TweenManagerTest, TweensCreatedDuringAnUpdateStartInTheNextUpdate) {
-    Tween first = DOValue(a, 1.0f, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
-        DOValue(b, 1.0f, 0.5f).SetEase(Ease::Linear);
-    });
+    Tween first =
+        DOValue(a, 1.0f, 0.5f).SetEase(Ease::Linear).OnComplete([&] { DOValue(b, 1.0f, 0.5f).SetEase(Ease::Linear); });
     Step(0.5f);
     EXPECT_EQ(a, 1.0f);
     EXPECT_EQ(b, 0.0f);

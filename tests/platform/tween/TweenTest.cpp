@@ -335,9 +335,9 @@ TEST_F(TweenTest, ExpiredLifeTokenKillsSilentlyBeforeTheSetter) {
 TEST_F(TweenTest, TokenExpiringInAnEarlierCallbackOfTheSameUpdateStopsTheWrite) {
     auto owner = std::make_shared<int>(0);
     int writes = 0;
-    Tween::To<float>([&] { return value; }, [&](float) { ++writes; }, 1.0f, 1.0f)
-        .SetLink(owner)
-        .OnStart([&] { owner.reset(); });
+    Tween::To<float>([&] { return value; }, [&](float) { ++writes; }, 1.0f, 1.0f).SetLink(owner).OnStart([&] {
+        owner.reset();
+    });
     Step(0.25f);
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(manager.Count(), 0);

@@ -24,9 +24,9 @@ TEST_F(EventSystemTest, TheTopMostTargetAcrossCanvasesAndSiblingsGetsThePress) {
     Image& label = MakeImage(front.transform(), "Label", {100, 100}, {50, 50});
     (void)label;
 
-    Tap({540, 960});    // centre: Front is the later sibling
+    Tap({540, 960});        // centre: Front is the later sibling
     Tap({540 + 150, 960});  // only Back covers this
-    Tap({50, 50});      // only the catcher
+    Tap({50, 50});          // only the catcher
     EXPECT_EQ(log, (Strings{"Front:Down", "Front:Up", "Front:Click", "Back:Down", "Back:Up", "Back:Click",
                             "Catcher:Down", "Catcher:Up", "Catcher:Click"}));
 

@@ -120,7 +120,8 @@ TEST(TextLayoutOutsideCanvases, PlainLabelsAreCentredOnTheOrigin) {
     EXPECT_NEAR(l.size.y, Font::Default().LineHeight(20.0f), 1e-3f);
     // Kerning pulls "AV" closer than the sum of advances.
     TextLayout av = LayoutPlainText("AV", 100.0f), aa = LayoutPlainText("AA", 100.0f);
-    EXPECT_LT(av.size.x, Font::Default().Find(U'A')->advance * 100.0f / 64.0f + Font::Default().Find(U'V')->advance * 100.0f / 64.0f);
+    EXPECT_LT(av.size.x, Font::Default().Find(U'A')->advance * 100.0f / 64.0f +
+                             Font::Default().Find(U'V')->advance * 100.0f / 64.0f);
     (void)aa;
 }
 

@@ -24,7 +24,8 @@ TEST_F(UiPrefabTest, UiComponentsAreBuiltFromPrefabFields) {
                 {"type": "Button"}
             ]
         }]
-    })"), "popup.json");
+    })"),
+                  "popup.json");
     GameObject& root = prefab.Instantiate();
     EXPECT_EQ(root.GetComponent<Canvas>()->sortingOrder(), 7);
     Transform* ok = root.transform().Find("Ok");
