@@ -82,8 +82,8 @@ TEST(EngineLoop, FrameAndStepCallbacksReachEveryOverrideInCreationOrder) {
     std::vector<std::string> calls;
     g_calls = &calls;
     // Enough components, and enough of them gone, for the engine to compact its lists.
-    const int n = 400;
-    auto survives = [n](int i) { return i % 8 < 4 || i >= n - 4; };
+    constexpr int n = 400;
+    auto survives = [](int i) { return i % 8 < 4 || i >= n - 4; };
     std::vector<GameObject*> doomed;
     for (int i = 0; i < n; ++i) {
         GameObject& go = GameObject::Create("c");
