@@ -6,10 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "app/inkstride/Application.h"
 #include "bench/race/RaceRun.h"
@@ -20,11 +17,11 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/uidraw/UiDrawList.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -58,13 +55,12 @@ void MeasureUiPass(GameRun& run) {
 }
 
 GameRun PlayLevels(int levels, unsigned seed) {
-    fs::path data = fs::temp_directory_path() / ("inkstride-bench-game-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    testsupport::TempDir data("bench-game");
     app::Options options;
     options.headless = options.fast = options.autoplay = options.offline = true;
     options.levels = levels;
     options.seed = seed;
-    options.dataDir = data.string();
+    options.dataDir = data.String();
     GameRun run;
     {
         platform::LogCapture quiet;
@@ -87,7 +83,6 @@ GameRun PlayLevels(int levels, unsigned seed) {
         run.uiSeconds = game.Stats().uiSeconds;
         game.Finish();
     }
-    fs::remove_all(data);
     return run;
 }
 

@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -34,6 +33,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "testsupport/tempdir/TempDir.h"
 
 using namespace CpiTemplate::Game::Scripts::Behaviours;
 using Game::Scripts::Controllers::PaintingController;
@@ -41,7 +41,7 @@ using Game::Scripts::Controllers::PaintingController;
 namespace {
 
 struct World {
-    std::string dataDir;
+    testsupport::TempDir dataDir{"bench-match"};
     std::unique_ptr<platform::Engine> engine;
     game::SkinCatalogue catalogue;
     game::PaintingScene scene;
@@ -49,10 +49,8 @@ struct World {
 
     World() {
         platform::Log::SetSink([](platform::LogChannel, std::string_view) {});
-        dataDir = (std::filesystem::temp_directory_path() / "inkstride-bench-match").string();
-        std::filesystem::remove_all(dataDir);
         engine = std::make_unique<platform::Engine>();
-        platform::Prefs::Open(dataDir);
+        platform::Prefs::Open(dataDir.String());
         Plugins::KorStats::PlayerStats::Initialize(Game::Scripts::Models::PlayerData::CreateDefaultStats());
         Game::Scripts::Models::PlayerData::Instance().SetPlayerLevel(10);
         const char* src = std::getenv("INKSTRIDE_SOURCE_DIR");

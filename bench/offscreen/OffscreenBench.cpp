@@ -7,20 +7,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/inkstride/Application.h"
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
 
 struct FrameTimes {
     std::vector<double> whole;  // seconds per frame
@@ -31,13 +28,12 @@ struct FrameTimes {
 constexpr long kWarmupFrames = 120;
 
 FrameTimes PlayOffscreen(long frames, unsigned seed) {
-    fs::path data = fs::temp_directory_path() / ("inkstride-bench-offscreen-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    testsupport::TempDir data("bench-offscreen");
     app::Options options;
     options.offscreen = options.fast = options.autoplay = options.offline = true;
     options.frames = kWarmupFrames + frames;
     options.seed = seed;
-    options.dataDir = data.string();
+    options.dataDir = data.String();
     FrameTimes times;
     {
         platform::LogCapture quiet;
@@ -57,7 +53,6 @@ FrameTimes PlayOffscreen(long frames, unsigned seed) {
         }
         game.Finish();
     }
-    fs::remove_all(data);
     return times;
 }
 

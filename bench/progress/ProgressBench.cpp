@@ -2,9 +2,7 @@
 // against the baseline of rewriting the whole waiting set into one stored value, as earlier
 // versions did. The first should stay flat as N grows; the baseline grows with N.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,28 +10,21 @@
 #include "kit/backend/ZepGmPlayerProgress.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Engine.h"
+#include "testsupport/tempdir/TempDir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A preferences store in a folder of its own, removed afterwards.
 class TempStore {
 public:
     TempStore() {
-        std::string pattern = (fs::temp_directory_path() / "inkstride-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) _dir = pattern;
-        platform::Prefs::Open(_dir.string());
+        platform::Prefs::Open(_dir.String());
         platform::Prefs::SetInt(ZephyrGM::ZepGmPlayerProgress::GameStartKey, 1);
     }
-    ~TempStore() {
-        platform::Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
+    ~TempStore() { platform::Prefs::Close(); }
 
 private:
-    fs::path _dir;
+    testsupport::TempDir _dir{"bench-progress"};
 };
 
 void BM_LevelEndWithRecordsWaiting(benchmark::State& state) {
