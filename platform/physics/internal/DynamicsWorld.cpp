@@ -41,6 +41,33 @@ void DynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
     if (m_internalTickCallback) m_internalTickCallback(this, timeStep);
 }
 
+// Bullet's own pass, with the world's delay in place of the global one.
+void DynamicsWorld::updateActivationState(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body) continue;
+        body->updateDeactivation(timeStep);
+        if (!WantsSleeping(*body)) {
+            if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
+        } else if (body->isStaticOrKinematicObject()) {
+            body->setActivationState(ISLAND_SLEEPING);
+        } else {
+            if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+            if (body->getActivationState() == ISLAND_SLEEPING) {
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                body->setLinearVelocity(btVector3(0, 0, 0));
+            }
+        }
+    }
+}
+
+bool DynamicsWorld::WantsSleeping(const btRigidBody& body) const {
+    const int state = body.getActivationState();
+    if (state == DISABLE_DEACTIVATION || gDisableDeactivation || _sleepDelay == 0) return false;
+    if (state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION) return true;
+    return body.getDeactivationTime() > _sleepDelay;
+}
+
 bool DynamicsWorld::AnyDynamicBodyAwake() const {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         const btRigidBody& body = *m_nonStaticRigidBodies[i];

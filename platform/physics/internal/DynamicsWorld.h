@@ -10,6 +10,9 @@ namespace platform::internal {
 // no dynamic body is awake and none is about to be woken: a level's loose bricks sleep most of the
 // race, and those stages cost more than everything else in such a step. Collision detection (the
 // trigger contacts), the kinematic bookkeeping and the sleep timers run as on every step.
+//
+// Its sleep delay (how long a body must stay below its sleeping thresholds before its island may
+// sleep) is its own instead of Bullet's process-wide `gDeactivationTime`, which it starts from.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -17,8 +20,13 @@ public:
     // Steps that ran the solver, for tests and benchmarks.
     uint64_t SolvedSteps() const { return _solvedSteps; }
 
+    btScalar SleepDelay() const { return _sleepDelay; }
+    // 0: bodies never sleep.
+    void SetSleepDelay(btScalar seconds) { _sleepDelay = seconds; }
+
 protected:
     void internalSingleStepSimulation(btScalar timeStep) override;
+    void updateActivationState(btScalar timeStep) override;
 
 private:
     bool AnyDynamicBodyAwake() const;
@@ -26,7 +34,10 @@ private:
     // response shares a manifold with it.
     bool AnyKinematicContactWakes() const;
 
+    bool WantsSleeping(const btRigidBody& body) const;
+
     uint64_t _solvedSteps = 0;
+    btScalar _sleepDelay = gDeactivationTime;
 };
 
 }  // namespace platform::internal

@@ -17,6 +17,11 @@ namespace {
 // Rays and sweeps longer than this are cut short: Bullet works in floats.
 constexpr float kMaxQueryDistance = 10000.0f;
 
+// How long a body must have been (nearly) still before its island sleeps. Bullet's 2 s kept a
+// fallen brick wall in the solver for more than a second after it had visibly come to rest, at
+// half the cost of a race; 0.4 s is the delay PhysX gives its bodies.
+constexpr float kSleepDelay = 0.4f;
+
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
@@ -86,6 +91,7 @@ PhysicsWorld::PhysicsWorld() {
     _world =
         std::make_unique<internal::DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
     _world->setGravity(ToBt(_gravity));
+    _world->SetSleepDelay(kSleepDelay);
     // Scenery does not move by itself: its bounds are refreshed when its transform moves.
     _world->setForceUpdateAllAabbs(false);
     std::fill(std::begin(_layerMask), std::end(_layerMask), 0xFFFFFFFFu);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -124,6 +125,37 @@ TEST(DynamicsWorld, SkipsTheSolverWhileEveryBodySleepsWithTheSameResults) {
     EXPECT_GT(ours.world.SolvedSteps(), solvedBeforePush);
     // Woken, the bottom brick was pushed off its resting place.
     EXPECT_GT((ours.objects[3]->getWorldTransform().getOrigin() - restingAt).length(), 0.05f);
+}
+
+namespace {
+
+// The first step after which every brick of the pile sleeps, or -1.
+int StepTheBricksSleep(BrickScene<internal::DynamicsWorld>& scene) {
+    for (int i = 0; i < 300; ++i) {
+        scene.Step(i);
+        if (scene.Awake() == 0) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(DynamicsWorld, ThePileSleepsOnceStillForTheWorldsSleepDelay) {
+    BrickScene<internal::DynamicsWorld> bullets;
+    ASSERT_EQ(bullets.world.SleepDelay(), gDeactivationTime);
+    const int bulletsStep = StepTheBricksSleep(bullets);
+    ASSERT_GT(bulletsStep, 0);
+    for (btScalar delay : {0.4f, 1.0f}) {
+        BrickScene<internal::DynamicsWorld> scene;
+        scene.world.SetSleepDelay(delay);
+        // Everything else is as before: the pile comes to rest at the same step and then sleeps
+        // the difference of the delays sooner.
+        const int expected = bulletsStep - static_cast<int>(std::lround((gDeactivationTime - delay) * 60));
+        EXPECT_NEAR(StepTheBricksSleep(scene), expected, 1) << delay;
+    }
+    BrickScene<internal::DynamicsWorld> never;
+    never.world.SetSleepDelay(0);
+    EXPECT_EQ(StepTheBricksSleep(never), -1);
 }
 
 }  // namespace platform::testing
