@@ -2,6 +2,7 @@
 
 // Internal: the tween objects behind the handles. No promises to other layers.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ using Callback = std::shared_ptr<const std::function<void()>>;
 inline Callback MakeCallback(std::function<void()> fn) {
     return fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr;
 }
+
+// Frame deltas summed in floating point land a hair short of a loop's end; closer than this counts as there.
+constexpr double kLoopEndEpsilon = 1e-5;
 
 struct EaseSpec {
     Ease ease = Ease::OutQuad;
@@ -94,8 +98,9 @@ public:
     double ElapsedPercentage(bool includeLoops) const;
     int CompletedLoops() const { return _loop + (_atLoopEnd ? 1 : 0); }
 
-    // Driven by the manager: `delta` is the clock's delta before this core's time scale.
-    void Advance(float delta);
+    // Driven by the manager: `delta` is the clock's delta before this core's time scale. A final
+    // core overrides it with AdvanceAs<itself>, so that the common move calls its PlayCycle directly.
+    virtual void Advance(float delta) { AdvanceAs<TweenCore>(delta); }
 
     // Control of a top-level core.
     void Kill(bool complete);
@@ -135,19 +140,22 @@ protected:
     bool Aborted(uint64_t epoch) const { return _state == TweenState::Killed || _epoch != epoch; }
     bool LinkAlive() const { return !options.linked || !options.link.expired(); }
     static void Invoke(const Callback& cb) {
-        if (!cb) return;
-        Callback keep = cb;  // NOLINT(performance-unnecessary-copy-initialization): alive while it replaces itself
-        (*keep)();
+        if (cb) InvokeSet(cb);
     }
     double Total() const { return _loop * _duration + _pos; }
+    template <class Core>
+    void AdvanceAs(float delta);
 
     double _duration;
     int _loop = 0;
 
 private:
+    // Out of line: most tweens have no callbacks, and the test above is all they pay.
+    static void InvokeSet(const Callback& cb);
     // Plays forward to `total` (time after the delay). Returns true when this move completed it.
     bool GotoForward(double total, bool fire);
     // Plays forward by `dt` when that stays inside the current loop; false (nothing done) if not.
+    template <class Core>
     bool AdvanceWithinLoop(double dt);
     // Places the core at `total` without callbacks, in either direction.
     void SetTotalSilently(double total);
@@ -169,5 +177,44 @@ public:
     // Last, after the state above, so that an update's reads of both share cache lines.
     Options options;
 };
+
+template <class Core>
+void TweenCore::AdvanceAs(float delta) {
+    if (_state != TweenState::Running || _parent) return;
+    double dt = std::max(0.0f, delta) * static_cast<double>(std::max(0.0f, options.timeScale));
+    _everUpdated = true;
+    if (!LinkAlive()) {
+        KillSilently();
+        return;
+    }
+    if (_elapsedDelay < options.delay) {
+        _elapsedDelay += dt;
+        if (_elapsedDelay < options.delay) return;
+        dt = _elapsedDelay - options.delay;
+        _elapsedDelay = options.delay;
+    }
+    uint64_t epoch = _epoch;
+    if (!AdvanceWithinLoop<Core>(dt)) GotoForward(Total() + dt, true);
+    if (Aborted(epoch)) return;
+    if (_state == TweenState::Completed && options.autoKill) Kill(false);
+}
+
+template <class Core>
+bool TweenCore::AdvanceWithinLoop(double dt) {
+    // The common case of a playing tween: the move stays inside the loop being played. This is
+    // the one step GotoForward would take, with the same arithmetic, without its bookkeeping.
+    if (!_started || !_startNotified || _atLoopEnd || _duration <= 0.0 || !LinkAlive()) return false;
+    const double total = Total() + dt;
+    if (options.loops >= 0 && total > FullDuration()) return false;
+    const double target = std::max(total - _loop * _duration, _pos);
+    if (target >= _duration - kLoopEndEpsilon) return false;
+    uint64_t epoch = _epoch;
+    bool fresh = _fresh;
+    _fresh = false;
+    _pos = target;
+    static_cast<Core*>(this)->PlayCycle(target, target / _duration, fresh, true, true);
+    if (!Aborted(epoch)) Invoke(options.onUpdate);
+    return true;
+}
 
 }  // namespace platform::internal
