@@ -50,7 +50,7 @@ bool TweenCore::GotoForward(double total, bool fire) {
     }
     if (fire && !_startNotified) {
         _startNotified = true;
-        Invoke(options.onStart);
+        Invoke(options.Rare().onStart);
         if (Aborted(epoch)) return false;
     }
 
@@ -101,11 +101,11 @@ bool TweenCore::GotoForward(double total, bool fire) {
         Invoke(options.onUpdate);
         if (Aborted(epoch)) return false;
         for (int i = 0; i < steps; ++i) {
-            Invoke(options.onStepComplete);
+            Invoke(options.Rare().onStepComplete);
             if (Aborted(epoch)) return false;
         }
         if (completedNow) {
-            Invoke(options.onComplete);
+            Invoke(options.Rare().onComplete);
             if (Aborted(epoch)) return false;
         }
     }
@@ -183,7 +183,7 @@ void TweenCore::Kill(bool complete) {
     _state = TweenState::Killed;
     ++_epoch;
     OnKilled();
-    Invoke(options.onKill);
+    Invoke(options.Rare().onKill);
 }
 
 void TweenCore::KillSilently() {
@@ -235,7 +235,7 @@ void TweenCore::Goto(double time, bool andPlay) {
         SetTotalSilently(time);
     } else if (GotoForward(time, false)) {
         // Reaching the end by a jump still completes the tween.
-        Invoke(options.onComplete);
+        Invoke(options.Rare().onComplete);
         if (Aborted(epoch)) return;
     }
     if (_state == TweenState::Killed) return;

@@ -47,22 +47,38 @@ struct EaseSpec {
 // Time within the core: `_loop` is the index of the loop being played and `_pos` the time
 // within it, in [0, duration]; `_atLoopEnd` marks that the loop's end has been reached (the
 // end of loop k is kept as (k, duration) until time moves into loop k + 1).
-class TweenCore {
+//
+// Cores start on a cache line, so that an update of a value tween reads three lines of it.
+class alignas(64) TweenCore {
 public:
     // What every update reads comes first.
     struct Options {
         int loops = 1;  // -1 = infinite
-        LoopType loopType = LoopType::Restart;
         float delay = 0.0f;
         float timeScale = 1.0f;
+        LoopType loopType = LoopType::Restart;
         bool realTime = false;
         bool autoKill = true;
         bool linked = false;
         EaseSpec ease;
         Callback onUpdate;
-        const void* target = nullptr;
-        std::weak_ptr<const void> link;
-        Callback onStart, onStepComplete, onComplete, onKill;
+        // What few tweens set lives apart, so that a value tween's own fields follow the ones
+        // above closely and an update reads fewer cache lines.
+        struct RareOptions {
+            const void* target = nullptr;
+            std::weak_ptr<const void> link;
+            Callback onStart, onStepComplete, onComplete, onKill;
+        };
+        std::unique_ptr<RareOptions> rare;
+
+        const RareOptions& Rare() const {
+            static const RareOptions none;
+            return rare ? *rare : none;
+        }
+        RareOptions& EditRare() {
+            if (!rare) rare = std::make_unique<RareOptions>();
+            return *rare;
+        }
     };
 
     TweenCore(double duration, Ease defaultEase);
@@ -73,7 +89,7 @@ public:
     // Asks the cache for the lines an update reads (a value tween's setter included).
     void Prefetch() const {
         const char* p = reinterpret_cast<const char*>(this);
-        for (int line = 0; line < 5; ++line) __builtin_prefetch(p + 64 * line);
+        for (int line = 0; line < 3; ++line) __builtin_prefetch(p + 64 * line);
     }
 
     TweenState State() const { return _state; }
@@ -133,12 +149,14 @@ protected:
     // The core was killed; nested cores die with it.
     virtual void OnKilled() {}
 
-    bool Backward() const { return options.loopType == LoopType::Yoyo && (_loop % 2) == 1; }
+    // `_loop` is never negative, so its low bit tells odd loops.
+    bool Backward() const { return options.loopType == LoopType::Yoyo && (_loop & 1) != 0; }
     // Progress mirrored for the backward loops of a yoyo.
     double Directed(double progress) const { return Backward() ? 1.0 - progress : progress; }
     uint64_t Epoch() const { return _epoch; }
     bool Aborted(uint64_t epoch) const { return _state == TweenState::Killed || _epoch != epoch; }
-    bool LinkAlive() const { return !options.linked || !options.link.expired(); }
+    // A linked core without its token (none can be) reads as dead, as an empty token would.
+    bool LinkAlive() const { return !options.linked || (options.rare && !options.rare->link.expired()); }
     static void Invoke(const Callback& cb) {
         if (cb) InvokeSet(cb);
     }

@@ -45,7 +45,8 @@ protected:
         _start = _getter();
         _end = _relative ? TweenMath<T>::Add(_start, _endValue) : _endValue;
     }
-    void PlayCycle(double, double progress, bool, bool, bool last) override {
+    // Inlined into the common move (AdvanceAs), which is little more than this.
+    [[gnu::always_inline]] void PlayCycle(double, double progress, bool, bool, bool last) override {
         // Only the value where the move ends is written; passed-over loops leave no trace.
         if (last) Apply(progress);
     }
@@ -54,7 +55,6 @@ protected:
 private:
     friend class TweenCore;  // AdvanceAs calls PlayCycle directly
 
-    // Inlined into the common move (AdvanceAs), where it is most of the work.
     [[gnu::always_inline]] void Apply(double progress) {
         float eased = options.ease.Evaluate(static_cast<float>(Directed(progress)));
         if (options.loopType == LoopType::Incremental && _loop > 0)
