@@ -236,7 +236,9 @@ void RoutineScheduler::Prefetch(const std::vector<Listed>& list, size_t i, size_
     if (i + kStateAhead < count) __builtin_prefetch(list[i + kStateAhead].state.get());
     if (i + kFrameAhead >= count) return;
     const RoutineState& s = *list[i + kFrameAhead].state;
-    __builtin_prefetch(s.handle.address());
+    // A small routine's frame: where it resumes, its promise and its saved arguments.
+    const char* frame = static_cast<const char*>(s.handle.address());
+    for (int line = 0; line < detail::kRoutineFrameLines; ++line) __builtin_prefetch(frame + 64 * line);
     // The body mostly works on its host, which lies elsewhere again.
     __builtin_prefetch(s.host);
     // A weak_ptr is a pointer and its control block; the hint is never dereferenced.
