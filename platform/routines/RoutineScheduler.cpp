@@ -64,6 +64,16 @@ std::shared_ptr<RoutineState> RoutineScheduler::Launch(Routine::Handle handle, c
     return state;
 }
 
+bool RoutineScheduler::WaitsForNextFrameAgain(const RoutineState& state) {
+    // The commonest yield by far: a routine that waited for a frame asks for another. A frame wait
+    // holds no condition, custom wait or child (Step sets those only with their own kinds) and stays
+    // listed where it is, so there is nothing to undo. The wait is left in the promise: the next
+    // yield overwrites it, and a frame wait owns nothing.
+    const auto& wait = state.handle.promise().wait;
+    const bool nextFrame = std::holds_alternative<NextFrame>(wait) || std::holds_alternative<std::monostate>(wait);
+    return nextFrame && state.kind == WaitKind::NextFrame;
+}
+
 void RoutineScheduler::Step(RoutineState& s) {
     RoutineState* state = &s;
     if (state->status != RoutineStatus::Running) return;
@@ -144,16 +154,6 @@ void RoutineScheduler::Step(RoutineState& s) {
         return;
     }
     List(*state);
-}
-
-bool RoutineScheduler::WaitsForNextFrameAgain(RoutineState& state) {
-    // The commonest yield by far: a routine that waited for a frame asks for another. It holds no
-    // condition, custom wait or child and stays listed where it is, so there is nothing to undo.
-    auto& wait = state.handle.promise().wait;
-    const bool nextFrame = std::holds_alternative<NextFrame>(wait) || std::holds_alternative<std::monostate>(wait);
-    if (!nextFrame || state.kind != WaitKind::NextFrame || state.condition || state.custom) return false;
-    wait.emplace<std::monostate>();
-    return true;
 }
 
 void RoutineScheduler::List(RoutineState& state) {

@@ -93,8 +93,8 @@ private:
     void StopState(detail::RoutineState& state);
     // Files the routine under the pass its wait needs (taken in at the start of the next pass).
     void List(detail::RoutineState& state);
-    // Keeps a routine that yields another frame wait as it is; false when it needs the full set-up.
-    static bool WaitsForNextFrameAgain(detail::RoutineState& state);
+    // Whether a routine yields another frame wait and stays as it is; false when it needs the full set-up.
+    static bool WaitsForNextFrameAgain(const detail::RoutineState& state);
     void TakeArrivals();
     template <typename Ready>
     void ResumeWhere(detail::RoutinePass pass, Ready ready);
