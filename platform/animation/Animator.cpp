@@ -103,7 +103,10 @@ void Animator::Advance(float dt) {
         float u = _clip->loop ? _time / length : after;
         _clip->sample(u, _sample);
     }
-    if (_fadeWeight < 1.0f) _sample = Pose::Blend(_fromPose, _sample, _fadeWeight);
+    if (_fadeWeight < 1.0f) {
+        Pose::Blend(_fromPose, _sample, _fadeWeight, _blend);
+        std::swap(_sample, _blend);
+    }
     // Limbs an earlier clip moved but this one leaves alone go back to rest.
     for (auto& [name, limb] : _lastPose.limbs)
         if (!_sample.limbs.contains(name)) _sample.limbs[name] = LimbPose{};

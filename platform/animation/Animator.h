@@ -111,6 +111,7 @@ private:
     Pose _fromPose;      // pose when the transition started
     Pose _lastPose;
     Pose _sample;  // scratch for the clip's sample, reused every update
+    Pose _blend;   // scratch for the cross-fade
     float _fadeWeight = 1.0f;
 
     // Found limbs, in the order poses first named them; poses name them in the same order every

@@ -73,6 +73,33 @@ TEST(Pose, AClearedPoseHoldsOnlyWhatIsSetAgain) {
     EXPECT_EQ(seen, 2);
 }
 
+TEST(Pose, EulerAnglesGiveExactlyTheRotationOfQuaternionEuler) {
+    // Every angle set is the rotation Quaternion::Euler gives, to the bit, whether the slot saw the
+    // same angles before or not (+0 and -0 included), and whatever order the limbs come in.
+    const std::vector<std::vector<std::pair<const char*, Vector3>>> samples = {
+        {{"Body", {8, 0, 0}}, {"Head", {-6, 3, 0}}, {"LeftLeg", {0, 0, 0}}},
+        {{"Body", {8, 0, 0}}, {"Head", {-6, 4, 0}}, {"LeftLeg", {-0.0f, 0, 0}}},
+        {{"LeftLeg", {0, 0, 0}}, {"Body", {8, 0, 0}}},  // another order, one limb left out
+        {{"Head", {-6, 4, 0}}, {"Torso", {0, 370, -0.0f}}, {"Body", {8, 0, 1e-30f}}, {"LeftLeg", {0, 0, 0}}},
+    };
+    Pose p;
+    for (const auto& sample : samples) {
+        p.limbs.clear();
+        for (auto& [limb, euler] : sample) p.Set(limb, euler);
+        ASSERT_EQ(p.limbs.size(), sample.size());
+        auto entry = p.limbs.begin();
+        for (auto& [limb, euler] : sample) {
+            EXPECT_EQ(entry->first, limb);
+            EXPECT_TRUE(BitwiseEqual(entry->second.rotation, Quaternion::Euler(euler))) << limb << " at " << euler;
+            ++entry;
+        }
+    }
+    // A limb set twice in one sample keeps one entry, with the later pose.
+    p.Set("Body", {0, 90, 0});
+    EXPECT_EQ(p.limbs.size(), samples.back().size());
+    EXPECT_TRUE(BitwiseEqual(p.limbs.find("Body")->second.rotation, Quaternion::Euler(0, 90, 0)));
+}
+
 TEST(Animator, PicksTheClipFromTheBoolParameters) {
     Engine engine;
     GameObject& runner = MakeFigure();
