@@ -87,6 +87,10 @@ private:
         Ref<GameObject> object;
         Vector3 restPosition;
         Quaternion restRotation;
+        // The pose rotation last applied and the local rotation it left on the transform.
+        bool posed = false;
+        Quaternion poseRotation{};
+        Quaternion appliedRotation{};
     };
     const AnimatorState* Choose() const;
     const AnimatorState* FindState(const std::string& name) const;

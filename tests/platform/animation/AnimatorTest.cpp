@@ -182,6 +182,34 @@ TEST(Animator, FindsALimbRebuiltUnderTheSameNameWithItsOwnRestPose) {
     EXPECT_FALSE(body.Find("RightLeg")->LocalRotation() == Quaternion::identity());
 }
 
+TEST(Animator, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
+    Engine engine;
+    GameObject& go = MakeFigure();
+    Transform* head = go.transform().Find("Body/Head");
+    Transform* hand = go.transform().Find("Body/RightHand");
+    auto clip = SwingClip(1.0f);
+    clip->sample = [](float u, Pose& p) {
+        p.Set("Head", {-10, 0, 0});
+        p.Set("RightHand", {360.0f * u, 0, 0}, {0, 0.1f, 0});
+    };
+    Animator& anim = go.AddComponent<Animator>();
+    anim.AddState({"Hold", clip, {}, 0});
+    engine.RunFrame(kDt);
+    const Quaternion held = head->LocalRotation();
+    const uint64_t headVersion = head->Version();
+    const uint64_t handVersion = hand->Version();
+    engine.RunFrame(kDt);
+    EXPECT_EQ(head->Version(), headVersion);  // nothing moved
+    EXPECT_NE(hand->Version(), handVersion);
+    EXPECT_EQ(hand->LocalPosition(), (Vector3{0, 1.1f, 0}));
+
+    head->SetLocalRotation(Quaternion::identity());
+    hand->SetLocalPosition({});
+    engine.RunFrame(kDt);
+    EXPECT_TRUE(BitwiseEqual(head->LocalRotation(), held));
+    EXPECT_EQ(hand->LocalPosition(), (Vector3{0, 1.1f, 0}));
+}
+
 TEST(Animator, SpeedZeroFreezesPoseTimeAndEvents) {
     Engine engine;
     GameObject& go = MakeFigure();
