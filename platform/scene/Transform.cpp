@@ -123,13 +123,6 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 up) {
     if (d.sqrMagnitude() > 1e-12f) SetRotation(Quaternion::LookRotation(d, up));
 }
 
-uint64_t Transform::Version() const {
-    // Reading the version settles the matrix, so a later move of an ancestor bumps it again
-    // (MarkDirty stops at transforms that are still dirty).
-    if (_worldDirty) LocalToWorldMatrix();
-    return _version;
-}
-
 void Transform::MarkDirty() {
     _worldDirty = true;
     _version = NextVersion();

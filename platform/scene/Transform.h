@@ -64,7 +64,12 @@ public:
 
     // Bumped on every change of this transform or an ancestor; lets mirrors (physics, rendering)
     // notice moves cheaply.
-    uint64_t Version() const;
+    uint64_t Version() const {
+        // Reading the version settles the matrix, so a later move of an ancestor bumps it again
+        // (MarkDirty stops at transforms that are still dirty).
+        if (_worldDirty) LocalToWorldMatrix();
+        return _version;
+    }
 
 private:
     friend class GameObject;
