@@ -95,12 +95,25 @@ const Matrix4x4& Transform::LocalToWorldMatrix() const {
     return _world;
 }
 
+const Matrix4x4& Transform::WorldToLocalMatrix() const {
+    if (_inverseDirty) {
+        _worldInverse = LocalToWorldMatrix().inverse();
+        _inverseDirty = false;
+    }
+    return _worldInverse;
+}
+
 Vector3 Transform::Position() const { return _parent ? LocalToWorldMatrix().GetPosition() : _localPosition; }
 
 void Transform::SetPosition(Vector3 p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::Rotation() const {
-    return _parent ? (_parent->Rotation() * _localRotation).normalized() : _localRotation;
+    if (!_parent) return _localRotation;
+    if (_rotationDirty) {
+        _worldRotation = (_parent->Rotation() * _localRotation).normalized();
+        _rotationDirty = false;
+    }
+    return _worldRotation;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -125,11 +138,13 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 up) {
 
 void Transform::MarkDirty() {
     _worldDirty = true;
+    _inverseDirty = true;
+    _rotationDirty = true;
     _version = NextVersion();
-    // A dirty transform's descendants are all dirty too: matrices are only ever settled from the
-    // root down, so a dirty child has nothing below it left to mark.
+    // A dirty transform's descendants are all dirty too: matrices and rotations are only ever
+    // settled from the root down, so a child dirty in both has nothing below it left to mark.
     for (Transform* c : _children)
-        if (!c->_worldDirty) c->MarkDirty();
+        if (!c->_worldDirty || !c->_rotationDirty) c->MarkDirty();
 }
 
 void Transform::AttachChild(Transform* child, int index) {

@@ -53,7 +53,7 @@ public:
     Vector3 Up() const { return Rotation() * Vector3::up(); }
 
     const Matrix4x4& LocalToWorldMatrix() const;
-    Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().inverse(); }
+    const Matrix4x4& WorldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const { return LocalToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return WorldToLocalMatrix().MultiplyPoint3x4(p); }
     Vector3 TransformDirection(Vector3 d) const { return Rotation() * d; }
@@ -83,8 +83,14 @@ private:
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::one();
+    // World matrix, its inverse and the world rotation, each worked out when first read after a
+    // change. Each is settled from the root down, so a dirty one has only dirty ones below it.
     mutable Matrix4x4 _world;
+    mutable Matrix4x4 _worldInverse;
+    mutable Quaternion _worldRotation;
     mutable bool _worldDirty = true;
+    mutable bool _inverseDirty = true;
+    mutable bool _rotationDirty = true;
     mutable uint64_t _version = 1;
 };
 
