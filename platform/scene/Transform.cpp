@@ -103,16 +103,11 @@ const Matrix4x4& Transform::WorldToLocalMatrix() const {
     return _worldInverse;
 }
 
-Vector3 Transform::Position() const { return _parent ? LocalToWorldMatrix().GetPosition() : _localPosition; }
-
 void Transform::SetPosition(Vector3 p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
-Quaternion Transform::Rotation() const {
-    if (!_parent) return _localRotation;
-    if (_rotationDirty) {
-        _worldRotation = (_parent->Rotation() * _localRotation).normalized();
-        _rotationDirty = false;
-    }
+const Quaternion& Transform::SettleRotation() const {
+    _worldRotation = (_parent->Rotation() * _localRotation).normalized();
+    _rotationDirty = false;
     return _worldRotation;
 }
 

@@ -39,9 +39,11 @@ public:
     Vector3 LocalEulerAngles() const { return _localRotation.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 Position() const;
+    Vector3 Position() const { return _parent ? LocalToWorldMatrix().GetPosition() : _localPosition; }
     void SetPosition(Vector3 p);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const {
+        return !_parent ? _localRotation : _rotationDirty ? SettleRotation() : _worldRotation;
+    }
     void SetRotation(Quaternion q);
     Vector3 EulerAngles() const { return Rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -74,6 +76,7 @@ public:
 private:
     friend class GameObject;
     void MarkDirty();
+    const Quaternion& SettleRotation() const;
     void AttachChild(Transform* child, int index);
     void DetachChild(Transform* child);
 
