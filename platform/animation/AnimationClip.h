@@ -1,12 +1,12 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,10 +16,12 @@ namespace platform {
 
 // Whether two values hold the same bits (+0 and -0 differ): a value cached under such a key is
 // exactly what recomputing it would give.
-template <typename T>
-bool BitwiseEqual(const T& a, const T& b) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+inline bool BitwiseEqual(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+inline bool BitwiseEqual(Vector3 a, Vector3 b) {
+    return BitwiseEqual(a.x, b.x) && BitwiseEqual(a.y, b.y) && BitwiseEqual(a.z, b.z);
+}
+inline bool BitwiseEqual(Quaternion a, Quaternion b) {
+    return BitwiseEqual(a.x, b.x) && BitwiseEqual(a.y, b.y) && BitwiseEqual(a.z, b.z) && BitwiseEqual(a.w, b.w);
 }
 
 // A limb's pose relative to its rest pose: a rotation applied after the rest rotation and an
