@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/characters/PlayerBehaviour.h"
 #include "game/data/PlayerData.h"
 #include "game/loop/InGameController.h"
 #include "game/loop/LevelBehaviour.h"
@@ -40,6 +41,7 @@ double ResidentMegabytes() {
 constexpr int kSettleFrames = 45;
 constexpr int kRaceShotFrames = 140;
 constexpr int kBoardSettleFrames = 120;
+constexpr int kBricksShotFrames = 20;
 // The most to wait beyond the frames for a shot's moment.
 constexpr int kMostExtraFrames = 600;
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
@@ -155,6 +157,13 @@ void PlayReport::OnLevelStarted() {
         if (auto* reveal = platform::Engine::Get().scene().FindFirst<PaintedTextureBehaviour>()) {
             _revealWatched = reveal;
             _revealed = reveal->Revealed.Subscribe([this](auto, const auto&, auto) { ShootAfter("Reveal", 40); });
+        }
+    // The player's wall bursting, its bricks in the air.
+    using CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour;
+    if (!_wallsWatched.Get())
+        if (auto* player = platform::Engine::Get().scene().FindFirst<PlayerBehaviour>()) {
+            _wallsWatched = player;
+            _wallBroken = player->WallBroken.Subscribe([this] { ShootAfter("Bricks", kBricksShotFrames); });
         }
     _playerLevel = PlayerData::Instance().PlayerLevel();
     _coinsAtStart = PlayerData::Instance().CurrencyAmount();

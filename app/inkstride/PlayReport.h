@@ -12,7 +12,8 @@
 
 namespace CpiTemplate::Game::Scripts::Behaviours {
 class PaintedTextureBehaviour;
-}
+class PlayerBehaviour;
+}  // namespace CpiTemplate::Game::Scripts::Behaviours
 
 namespace app {
 
@@ -43,7 +44,8 @@ private:
     void TakeWaiting(const std::string& name);
 
     platform::ScopedConnection _phase, _started, _ended, _panels, _selected, _revealed;
-    platform::ScopedConnection _reachedFinish;
+    platform::ScopedConnection _reachedFinish, _wallBroken;
+    platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PlayerBehaviour> _wallsWatched;
     platform::Ref<CpiTemplate::Game::Scripts::Behaviours::PaintedTextureBehaviour> _revealWatched;
     uint64_t _renderHook = 0;
     uint64_t _firstFrameHook = 0;

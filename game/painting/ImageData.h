@@ -25,7 +25,6 @@ struct ImageData {
     std::vector<uint32_t> Offsets;
     int Width = 0, Height = 0;
 
-    // Scans the texture column by column.
     static ImageData FromTexture(const platform::Texture2D& texture);
     // How many of the pixels are opaque (alpha > 0) in `painted`; pixels outside it do not count.
     int CountCovered(const platform::Texture2D& painted) const;

@@ -1,10 +1,43 @@
 #include "platform/animation/AnimationClip.h"
 
+#include <utility>
+
 namespace platform {
 
-Pose Pose::Blend(const Pose& from, const Pose& to, float weight) {
+size_t LimbPoses::Slot(std::string_view name) {
+    // Every entry, in use or not, holds a name of its own, so the entry after those in use (the
+    // one a sample naming its limbs in the same order asks for next) needs no other comparison.
+    const bool next = _count < _entries.size() && _entries[_count].first == name;
+    if (!next) {
+        for (size_t i = 0; i < _count; ++i)
+            if (_entries[i].first == name) return i;
+        for (size_t i = _count + 1; i < _entries.size(); ++i)
+            if (_entries[i].first == name) {
+                std::swap(_entries[i], _entries[_count]);
+                std::swap(_memos[i], _memos[_count]);
+                break;
+            }
+        if (_count == _entries.size()) {
+            _entries.emplace_back();
+            _memos.emplace_back();
+        }
+        if (_entries[_count].first != name) _entries[_count].first.assign(name);
+    }
+    _entries[_count].second = LimbPose{};
+    return _count++;
+}
+
+void LimbPoses::SetEuler(std::string_view name, Vector3 eulerDegrees, Vector3 offset) {
+    const size_t slot = Slot(name);
+    EulerMemo& memo = _memos[slot];
+    if (!memo.valid || !BitwiseEqual(memo.degrees, eulerDegrees))
+        memo = {true, eulerDegrees, Quaternion::Euler(eulerDegrees)};
+    _entries[slot].second = {memo.rotation, offset};
+}
+
+void Pose::Blend(const Pose& from, const Pose& to, float weight, Pose& out) {
     weight = Mathf::Clamp01(weight);
-    Pose out;
+    out.limbs.clear();
     LimbPose rest;
     for (auto& [name, a] : from.limbs) {
         auto it = to.limbs.find(name);
@@ -16,7 +49,6 @@ Pose Pose::Blend(const Pose& from, const Pose& to, float weight) {
         if (!from.limbs.contains(name))
             out.limbs[name] = {Quaternion::Slerp(rest.rotation, b.rotation, weight),
                                Vector3::Lerp(rest.offset, b.offset, weight)};
-    return out;
 }
 
 }  // namespace platform

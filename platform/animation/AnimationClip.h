@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +13,16 @@
 #include "platform/math/Math.h"
 
 namespace platform {
+
+// Whether two values hold the same bits (+0 and -0 differ): a value cached under such a key is
+// exactly what recomputing it would give.
+inline bool BitwiseEqual(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+inline bool BitwiseEqual(Vector3 a, Vector3 b) {
+    return BitwiseEqual(a.x, b.x) && BitwiseEqual(a.y, b.y) && BitwiseEqual(a.z, b.z);
+}
+inline bool BitwiseEqual(Quaternion a, Quaternion b) {
+    return BitwiseEqual(a.x, b.x) && BitwiseEqual(a.y, b.y) && BitwiseEqual(a.z, b.z) && BitwiseEqual(a.w, b.w);
+}
 
 // A limb's pose relative to its rest pose: a rotation applied after the rest rotation and an
 // offset added to the rest position (both in the parent's space).
@@ -28,15 +40,10 @@ public:
     using iterator = std::vector<value_type>::iterator;
     using const_iterator = std::vector<value_type>::const_iterator;
 
-    LimbPose& operator[](std::string_view name) {
-        for (size_t i = 0; i < _count; ++i)
-            if (_entries[i].first == name) return _entries[i].second;
-        if (_count == _entries.size()) _entries.emplace_back();
-        value_type& e = _entries[_count++];
-        if (e.first != name) e.first.assign(name);
-        e.second = LimbPose{};
-        return e.second;
-    }
+    LimbPose& operator[](std::string_view name) { return _entries[Slot(name)].second; }
+    // Poses a limb from Euler angles. Each slot keeps the last angles it turned into a rotation:
+    // clips hold many limbs at the same angles sample after sample.
+    void SetEuler(std::string_view name, Vector3 eulerDegrees, Vector3 offset);
     const_iterator find(std::string_view name) const {
         for (auto it = begin(); it != end(); ++it)
             if (it->first == name) return it;
@@ -52,7 +59,15 @@ public:
     const_iterator end() const { return _entries.begin() + static_cast<std::ptrdiff_t>(_count); }
 
 private:
+    struct EulerMemo {
+        bool valid = false;
+        Vector3 degrees;
+        Quaternion rotation;
+    };
+    size_t Slot(std::string_view name);
+
     std::vector<value_type> _entries;  // the first _count are in use
+    std::vector<EulerMemo> _memos;     // one per entry, kept across clears
     size_t _count = 0;
 };
 
@@ -61,10 +76,11 @@ struct Pose {
     LimbPoses limbs;
 
     void Set(std::string_view limb, Vector3 eulerDegrees, Vector3 offset = {}) {
-        limbs[limb] = {Quaternion::Euler(eulerDegrees), offset};
+        limbs.SetEuler(limb, eulerDegrees, offset);
     }
-    // Blends two poses; a limb missing from one side blends from or to its rest pose.
-    static Pose Blend(const Pose& from, const Pose& to, float weight);
+    // Blends two poses into `out` (reusing its storage; it must be neither of them); a limb
+    // missing from one side blends from or to its rest pose.
+    static void Blend(const Pose& from, const Pose& to, float weight, Pose& out);
 };
 
 // A point of a clip that calls the handler `name` on the animated object's components.

@@ -103,10 +103,20 @@ void Animator::Advance(float dt) {
         float u = _clip->loop ? _time / length : after;
         _clip->sample(u, _sample);
     }
-    if (_fadeWeight < 1.0f) _sample = Pose::Blend(_fromPose, _sample, _fadeWeight);
-    // Limbs an earlier clip moved but this one leaves alone go back to rest.
-    for (auto& [name, limb] : _lastPose.limbs)
-        if (!_sample.limbs.contains(name)) _sample.limbs[name] = LimbPose{};
+    if (_fadeWeight < 1.0f) {
+        Pose::Blend(_fromPose, _sample, _fadeWeight, _blend);
+        std::swap(_sample, _blend);
+    }
+    // Limbs an earlier clip moved but this one leaves alone go back to rest. Samples mostly name
+    // the same limbs in the same order, so each is first looked for where the last sample had it.
+    size_t next = 0;
+    for (auto& [name, limb] : _lastPose.limbs) {
+        auto at = _sample.limbs.begin() + static_cast<std::ptrdiff_t>(next);
+        if (next < _sample.limbs.size() && at->first == name)
+            ++next;
+        else if (!_sample.limbs.contains(name))
+            _sample.limbs[name] = LimbPose{};
+    }
     ApplyPose(_sample);
     std::swap(_lastPose, _sample);
 
@@ -181,8 +191,17 @@ void Animator::ApplyPose(const Pose& pose) {
         if (!limb) continue;
         GameObject* go = limb->object.Get();
         if (!go) continue;
-        go->transform().SetLocalRotation(limb->restRotation * p.rotation);
-        go->transform().SetLocalPosition(limb->restPosition + p.offset);
+        // What the pose leaves as it is is not written again: no renormalising, no move to mirror.
+        Transform& t = go->transform();
+        if (!limb->posed || !BitwiseEqual(p.rotation, limb->poseRotation) ||
+            !BitwiseEqual(t.LocalRotation(), limb->appliedRotation)) {
+            t.SetLocalRotation(limb->restRotation * p.rotation);
+            limb->posed = true;
+            limb->poseRotation = p.rotation;
+            limb->appliedRotation = t.LocalRotation();
+        }
+        const Vector3 position = limb->restPosition + p.offset;
+        if (!BitwiseEqual(position, t.LocalPosition())) t.SetLocalPosition(position);
     }
 }
 

@@ -87,6 +87,10 @@ private:
         Ref<GameObject> object;
         Vector3 restPosition;
         Quaternion restRotation;
+        // The pose rotation last applied and the local rotation it left on the transform.
+        bool posed = false;
+        Quaternion poseRotation{};
+        Quaternion appliedRotation{};
     };
     const AnimatorState* Choose() const;
     const AnimatorState* FindState(const std::string& name) const;
@@ -111,6 +115,7 @@ private:
     Pose _fromPose;      // pose when the transition started
     Pose _lastPose;
     Pose _sample;  // scratch for the clip's sample, reused every update
+    Pose _blend;   // scratch for the cross-fade
     float _fadeWeight = 1.0f;
 
     // Found limbs, in the order poses first named them; poses name them in the same order every

@@ -44,7 +44,7 @@ std::shared_ptr<const AnimationClip> ProceduralClips::Run() {
     static auto clip = Make("Run", 0.6f, [](float u, Pose& p) {
         float s = Wave(u);
         // Two bobs per stride: the body rises on each push-off.
-        p.Set("Body", {8.0f, 0, 0}, {0, 0.08f * std::fabs(Wave(u, 1, 0.0f)), 0});
+        p.Set("Body", {8.0f, 0, 0}, {0, 0.08f * std::fabs(s), 0});
         p.Set("Torso", {6.0f, 5.0f * s, 0});
         p.Set("Head", {-6.0f, -4.0f * s, 0});
         p.Set("LeftLeg", {-45.0f * s, 0, 0});
@@ -90,7 +90,7 @@ std::shared_ptr<const AnimationClip> ProceduralClips::Climb() {
     static auto clip = Make("Climb", 0.9f, [](float u, Pose& p) {
         // Hands reach up in turn, the opposite knee lifts, the body pulls up with each reach.
         float s = Wave(u);
-        p.Set("Body", {-5.0f, 0, 0}, {0, 0.05f * std::fabs(Wave(u)), 0});
+        p.Set("Body", {-5.0f, 0, 0}, {0, 0.05f * std::fabs(s), 0});
         p.Set("Torso", {0, 6.0f * s, 0});
         p.Set("Head", {-15.0f, 0, 0});
         p.Set("LeftHand", {-160.0f - 25.0f * s, 0, -15.0f});

@@ -121,7 +121,8 @@ void Engine::ForEachLive(detail::ComponentList which, Fn fn) {
 }
 
 void Engine::FlushBegin() {
-    if (_pendingBegin.empty()) return;
+    if (_pendingBegin.empty() || SceneShape::Version() == _pendingBeginShape) return;
+    _pendingBeginShape = SceneShape::Version();
     // OnBegin of one component may create others: they wait for the next flush.
     auto pending = std::move(_pendingBegin);
     _pendingBegin.clear();

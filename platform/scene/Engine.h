@@ -121,6 +121,10 @@ private:
     };
     ComponentRoster _lists[detail::kComponentLists];
     std::vector<Ref<Component>> _pendingBegin;
+    // The scene's shape when the pending list was last gone through. Components left in it wait
+    // disabled or inactive; only a change of shape (enabling, activation, a new component) can
+    // make one of them ready.
+    uint64_t _pendingBeginShape = 0;
     int _iterating = 0;
     std::vector<Hook> _hooks;
     HookId _nextHook = 0;

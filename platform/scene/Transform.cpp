@@ -95,12 +95,20 @@ const Matrix4x4& Transform::LocalToWorldMatrix() const {
     return _world;
 }
 
-Vector3 Transform::Position() const { return _parent ? LocalToWorldMatrix().GetPosition() : _localPosition; }
+const Matrix4x4& Transform::WorldToLocalMatrix() const {
+    if (_inverseDirty) {
+        _worldInverse = LocalToWorldMatrix().inverse();
+        _inverseDirty = false;
+    }
+    return _worldInverse;
+}
 
 void Transform::SetPosition(Vector3 p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
-Quaternion Transform::Rotation() const {
-    return _parent ? (_parent->Rotation() * _localRotation).normalized() : _localRotation;
+const Quaternion& Transform::SettleRotation() const {
+    _worldRotation = (_parent->Rotation() * _localRotation).normalized();
+    _rotationDirty = false;
+    return _worldRotation;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -123,20 +131,15 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 up) {
     if (d.sqrMagnitude() > 1e-12f) SetRotation(Quaternion::LookRotation(d, up));
 }
 
-uint64_t Transform::Version() const {
-    // Reading the version settles the matrix, so a later move of an ancestor bumps it again
-    // (MarkDirty stops at transforms that are still dirty).
-    if (_worldDirty) LocalToWorldMatrix();
-    return _version;
-}
-
 void Transform::MarkDirty() {
     _worldDirty = true;
+    _inverseDirty = true;
+    _rotationDirty = true;
     _version = NextVersion();
-    // A dirty transform's descendants are all dirty too: matrices are only ever settled from the
-    // root down, so a dirty child has nothing below it left to mark.
+    // A dirty transform's descendants are all dirty too: matrices and rotations are only ever
+    // settled from the root down, so a child dirty in both has nothing below it left to mark.
     for (Transform* c : _children)
-        if (!c->_worldDirty) c->MarkDirty();
+        if (!c->_worldDirty || !c->_rotationDirty) c->MarkDirty();
 }
 
 void Transform::AttachChild(Transform* child, int index) {

@@ -39,9 +39,11 @@ public:
     Vector3 LocalEulerAngles() const { return _localRotation.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 Position() const;
+    Vector3 Position() const { return _parent ? LocalToWorldMatrix().GetPosition() : _localPosition; }
     void SetPosition(Vector3 p);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const {
+        return !_parent ? _localRotation : _rotationDirty ? SettleRotation() : _worldRotation;
+    }
     void SetRotation(Quaternion q);
     Vector3 EulerAngles() const { return Rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -53,7 +55,7 @@ public:
     Vector3 Up() const { return Rotation() * Vector3::up(); }
 
     const Matrix4x4& LocalToWorldMatrix() const;
-    Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().inverse(); }
+    const Matrix4x4& WorldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const { return LocalToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return WorldToLocalMatrix().MultiplyPoint3x4(p); }
     Vector3 TransformDirection(Vector3 d) const { return Rotation() * d; }
@@ -64,11 +66,17 @@ public:
 
     // Bumped on every change of this transform or an ancestor; lets mirrors (physics, rendering)
     // notice moves cheaply.
-    uint64_t Version() const;
+    uint64_t Version() const {
+        // Reading the version settles the matrix, so a later move of an ancestor bumps it again
+        // (MarkDirty stops at transforms that are still dirty).
+        if (_worldDirty) LocalToWorldMatrix();
+        return _version;
+    }
 
 private:
     friend class GameObject;
     void MarkDirty();
+    const Quaternion& SettleRotation() const;
     void AttachChild(Transform* child, int index);
     void DetachChild(Transform* child);
 
@@ -78,8 +86,14 @@ private:
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::one();
+    // World matrix, its inverse and the world rotation, each worked out when first read after a
+    // change. Each is settled from the root down, so a dirty one has only dirty ones below it.
     mutable Matrix4x4 _world;
+    mutable Matrix4x4 _worldInverse;
+    mutable Quaternion _worldRotation;
     mutable bool _worldDirty = true;
+    mutable bool _inverseDirty = true;
+    mutable bool _rotationDirty = true;
     mutable uint64_t _version = 1;
 };
 

@@ -303,4 +303,19 @@ TEST_F(MatchTest, SilhouettesFollowTheLevelsMiniGamesAndEveryStepIsTraced) {
     EXPECT_EQ(revealed["skinPart"], head.GetCurrentSkinPartData()->Name);
 }
 
+TEST(ImageDataTest, ListsTheSilhouetteColumnByColumnAndItsOffsetsInMemoryOrder) {
+    platform::Texture2D silhouette(3, 2);
+    for (auto [x, y] : {std::pair{2, 1}, {0, 1}, {2, 0}, {1, 0}}) silhouette.SetPixel32(x, y, {0, 0, 0, 1});
+    const auto data = Game::Scripts::Data::ImageData::FromTexture(silhouette);
+    std::vector<std::pair<int, int>> pixels;
+    for (const auto& p : data.Pixels) pixels.emplace_back(p.X(), p.Y());
+    EXPECT_EQ(pixels, (std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {2, 0}, {2, 1}}));
+    EXPECT_EQ(data.Offsets, (std::vector<uint32_t>{1, 2, 3, 5}));
+    platform::Texture2D painted(3, 2);
+    painted.SetPixel32(0, 1, {0, 0, 0, 255});
+    painted.SetPixel32(0, 0, {0, 0, 0, 255});  // outside the silhouette
+    painted.SetPixel32(2, 1, {0, 0, 0, 255});
+    EXPECT_EQ(data.CountCovered(painted), 2);
+}
+
 }  // namespace painting_test

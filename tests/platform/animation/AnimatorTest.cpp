@@ -73,6 +73,33 @@ TEST(Pose, AClearedPoseHoldsOnlyWhatIsSetAgain) {
     EXPECT_EQ(seen, 2);
 }
 
+TEST(Pose, EulerAnglesGiveExactlyTheRotationOfQuaternionEuler) {
+    // Every angle set is the rotation Quaternion::Euler gives, to the bit, whether the slot saw the
+    // same angles before or not (+0 and -0 included), and whatever order the limbs come in.
+    const std::vector<std::vector<std::pair<const char*, Vector3>>> samples = {
+        {{"Body", {8, 0, 0}}, {"Head", {-6, 3, 0}}, {"LeftLeg", {0, 0, 0}}},
+        {{"Body", {8, 0, 0}}, {"Head", {-6, 4, 0}}, {"LeftLeg", {-0.0f, 0, 0}}},
+        {{"LeftLeg", {0, 0, 0}}, {"Body", {8, 0, 0}}},  // another order, one limb left out
+        {{"Head", {-6, 4, 0}}, {"Torso", {0, 370, -0.0f}}, {"Body", {8, 0, 1e-30f}}, {"LeftLeg", {0, 0, 0}}},
+    };
+    Pose p;
+    for (const auto& sample : samples) {
+        p.limbs.clear();
+        for (auto& [limb, euler] : sample) p.Set(limb, euler);
+        ASSERT_EQ(p.limbs.size(), sample.size());
+        auto entry = p.limbs.begin();
+        for (auto& [limb, euler] : sample) {
+            EXPECT_EQ(entry->first, limb);
+            EXPECT_TRUE(BitwiseEqual(entry->second.rotation, Quaternion::Euler(euler))) << limb << " at " << euler;
+            ++entry;
+        }
+    }
+    // A limb set twice in one sample keeps one entry, with the later pose.
+    p.Set("Body", {0, 90, 0});
+    EXPECT_EQ(p.limbs.size(), samples.back().size());
+    EXPECT_TRUE(BitwiseEqual(p.limbs.find("Body")->second.rotation, Quaternion::Euler(0, 90, 0)));
+}
+
 TEST(Animator, PicksTheClipFromTheBoolParameters) {
     Engine engine;
     GameObject& runner = MakeFigure();
@@ -153,6 +180,34 @@ TEST(Animator, FindsALimbRebuiltUnderTheSameNameWithItsOwnRestPose) {
     // The limbs found after it in each update are still posed.
     EXPECT_FALSE(body.Find("LeftLeg")->LocalRotation() == Quaternion::identity());
     EXPECT_FALSE(body.Find("RightLeg")->LocalRotation() == Quaternion::identity());
+}
+
+TEST(Animator, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
+    Engine engine;
+    GameObject& go = MakeFigure();
+    Transform* head = go.transform().Find("Body/Head");
+    Transform* hand = go.transform().Find("Body/RightHand");
+    auto clip = SwingClip(1.0f);
+    clip->sample = [](float u, Pose& p) {
+        p.Set("Head", {-10, 0, 0});
+        p.Set("RightHand", {360.0f * u, 0, 0}, {0, 0.1f, 0});
+    };
+    Animator& anim = go.AddComponent<Animator>();
+    anim.AddState({"Hold", clip, {}, 0});
+    engine.RunFrame(kDt);
+    const Quaternion held = head->LocalRotation();
+    const uint64_t headVersion = head->Version();
+    const uint64_t handVersion = hand->Version();
+    engine.RunFrame(kDt);
+    EXPECT_EQ(head->Version(), headVersion);  // nothing moved
+    EXPECT_NE(hand->Version(), handVersion);
+    EXPECT_EQ(hand->LocalPosition(), (Vector3{0, 1.1f, 0}));
+
+    head->SetLocalRotation(Quaternion::identity());
+    hand->SetLocalPosition({});
+    engine.RunFrame(kDt);
+    EXPECT_TRUE(BitwiseEqual(head->LocalRotation(), held));
+    EXPECT_EQ(hand->LocalPosition(), (Vector3{0, 1.1f, 0}));
 }
 
 TEST(Animator, SpeedZeroFreezesPoseTimeAndEvents) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,44 @@ TEST_F(LifecycleTest, DisabledComponentIsCreatedButNotActivatedNorUpdated) {
     r.SetEnabled(true);
     engine.RunFrame(0.05f);
     EXPECT_EQ(r.frames, 1);
+}
+
+// A component created but left waiting (disabled, or its object switched off before its first
+// frame) begins in the first frame after it is ready, however many quiet frames went by.
+TEST_F(LifecycleTest, AWaitingComponentBeginsOnceReady) {
+    struct Case {
+        const char* name;
+        bool disable;   // else the object is switched off
+        bool reparent;  // switched off by moving it under an inactive object, and back
+    };
+    for (const Case& c : {Case{"enabled", true, false}, Case{"activated", false, false}, Case{"moved", false, true}}) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        GameObject& off = GameObject::Create("off");
+        off.SetActive(false);
+        GameObject& go = GameObject::Create("a");
+        auto& r = go.AddComponent<Recorder>(&log);
+        if (c.disable)
+            r.SetEnabled(false);
+        else if (c.reparent)
+            go.SetParent(&off.transform());
+        else
+            go.SetActive(false);
+        for (int i = 0; i < 5; ++i) engine.RunFrame(0.02f);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "a:begin"), 0);
+        if (c.disable)
+            r.SetEnabled(true);
+        else if (c.reparent)
+            go.SetParent(nullptr);
+        else
+            go.SetActive(true);
+        engine.RunFrame(0.02f);
+        ASSERT_EQ(std::count(log.begin(), log.end(), "a:begin"), 1);
+        EXPECT_LT(std::find(log.begin(), log.end(), "a:begin"), std::find(log.begin(), log.end(), "a:frame"));
+        GameObject::Destroy(&go);
+        GameObject::Destroy(&off);
+        engine.RunFrame(0.02f);
+    }
 }
 
 TEST_F(LifecycleTest, FrameAndStepCallbacksOnlyWhileEnabledAndActiveInHierarchy) {

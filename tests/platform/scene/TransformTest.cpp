@@ -78,3 +78,31 @@ TEST(Transform, EveryAncestorMoveReachesDescendantsThroughInterleavedReads) {
     EXPECT_NE(leaf.transform().Version(), seen);
     ExpectNear(leaf.transform().Position(), {8, 4, 1});
 }
+
+// World rotations and inverse matrices are kept between reads; a turn of any ancestor must reach
+// them whether the matrices, the rotations or both were read since the last turn.
+TEST(Transform, WorldRotationAndInverseFollowEveryAncestorTurnThroughInterleavedReads) {
+    Engine engine;
+    Transform& root = GameObject::Create("root").transform();
+    Transform& mid = GameObject::Create("mid", &root).transform();
+    Transform& leaf = GameObject::Create("leaf", &mid).transform();
+    mid.SetLocalPosition({0, 1, 0});
+    leaf.SetLocalPosition({0, 0, 2});
+    leaf.SetLocalRotation(Quaternion::Euler(0, 0, 30));
+    for (int i = 1; i <= 8; ++i) {
+        (i % 3 == 0 ? mid : root).SetLocalRotation(Quaternion::Euler(10.0f * i, 7.0f * i, 0));
+        if (i % 4 != 1) {  // rotations only: the matrices stay unread
+            const Quaternion expected =
+                ((root.LocalRotation() * mid.LocalRotation()).normalized() * leaf.LocalRotation()).normalized();
+            const Quaternion world = leaf.Rotation();
+            EXPECT_TRUE(world.x == expected.x && world.y == expected.y && world.z == expected.z &&
+                        world.w == expected.w)
+                << "turn " << i << ": " << world << " for " << expected;
+        }
+        if (i % 4 != 2) {  // matrices only
+            const Vector3 point{1, 2, 3};
+            ExpectNear(leaf.InverseTransformPoint(leaf.TransformPoint(point)), point);
+            ExpectNear(mid.InverseTransformPoint(leaf.TransformPoint({})), leaf.LocalPosition());
+        }
+    }
+}
