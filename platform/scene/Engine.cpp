@@ -51,7 +51,7 @@ void Engine::RunFor(float seconds, float dt) {
 }
 
 Engine::HookId Engine::AddHook(FrameStage stage, std::function<void()> hook) {
-    _hooks.push_back({++_nextHook, stage, std::move(hook)});
+    _hooks.push_back({++_nextHook, stage, std::make_shared<const std::function<void()>>(std::move(hook))});
     return _nextHook;
 }
 
@@ -60,17 +60,17 @@ void Engine::RemoveHook(HookId id) {
 }
 
 void Engine::RunHooks(FrameStage stage) {
-    // Hooks may add or remove hooks while they run.
-    std::vector<HookId> ids;
+    // Hooks may add or remove hooks while they run: the stage's hooks are taken first, and one
+    // removed meanwhile is skipped. A hook may run the hooks of another stage, so the reused list
+    // is borrowed for the call.
+    std::vector<std::shared_ptr<const std::function<void()>>> hooks = std::move(_stageHooks);
+    hooks.clear();
     for (auto& h : _hooks)
-        if (h.stage == stage) ids.push_back(h.id);
-    for (HookId id : ids) {
-        auto it = std::find_if(_hooks.begin(), _hooks.end(), [id](const Hook& h) { return h.id == id; });
-        if (it != _hooks.end()) {
-            auto fn = it->fn;
-            fn();
-        }
-    }
+        if (h.stage == stage) hooks.push_back(h.fn);
+    for (const auto& fn : hooks)
+        if (std::any_of(_hooks.begin(), _hooks.end(), [&fn](const Hook& h) { return h.fn == fn; })) (*fn)();
+    hooks.clear();
+    _stageHooks = std::move(hooks);
 }
 
 void Engine::Register(Component* c) {

@@ -94,7 +94,9 @@ private:
     struct Hook {
         HookId id;
         FrameStage stage;
-        std::function<void()> fn;
+        // Shared so that a hook that removes itself (or others) while it runs stays alive until it
+        // returns, without a copy of its function on every call.
+        std::shared_ptr<const std::function<void()>> fn;
     };
     struct PendingObject {
         Ref<GameObject> object;
@@ -121,6 +123,7 @@ private:
     };
     ComponentRoster _lists[detail::kComponentLists];
     std::vector<Ref<Component>> _pendingBegin;
+    std::vector<std::shared_ptr<const std::function<void()>>> _stageHooks;  // reused by RunHooks
     // The scene's shape when the pending list was last gone through. Components left in it wait
     // disabled or inactive; only a change of shape (enabling, activation, a new component) can
     // make one of them ready.

@@ -309,7 +309,7 @@ RaycastHit PhysicsWorld::MakeHit(const btCollisionObject* object, const btVector
     hit.normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
     hit.distance = distance;
     hit.collider = static_cast<Collider*>(object->getUserPointer());
-    if (auto* quad = dynamic_cast<const QuadCollider*>(hit.collider)) {
+    if (auto* quad = ComponentCast<const QuadCollider>(hit.collider)) {
         Vector3 local = FromBt(object->getWorldTransform().invXform(point));
         Vector3 s = hit.collider->_shapeScale;
         local = {s.x > 0 ? local.x / s.x : 0, s.y > 0 ? local.y / s.y : 0, 0};

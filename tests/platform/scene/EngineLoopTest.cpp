@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/Engine.h"
@@ -57,6 +58,29 @@ TEST(EngineLoop, StagesRunInFrameOrder) {
     engine.AddHook(FrameStage::Render, [&] { order.push_back("render"); });
     engine.RunFrame(0.02f);
     EXPECT_EQ(order, (std::vector<std::string>{"step", "simulate", "input", "frame", "tweens", "network", "render"}));
+}
+
+// A hook that removes itself, or a later hook, or adds one while its stage runs: the removed
+// ones run no more (a removed later hook not even this time), and the added one from the next frame.
+TEST(EngineLoop, HooksChangedWhileTheirStageRuns) {
+    Engine engine;
+    std::vector<std::string> calls;
+    Engine::HookId self = 0, later = 0;
+    bool added = false;
+    self = engine.AddHook(FrameStage::Render, [&] {
+        calls.push_back("self");
+        engine.RemoveHook(self);
+        engine.RemoveHook(later);
+    });
+    engine.AddHook(FrameStage::Render, [&] {
+        calls.push_back("adder");
+        if (!std::exchange(added, true)) engine.AddHook(FrameStage::Render, [&] { calls.push_back("added"); });
+    });
+    later = engine.AddHook(FrameStage::Render, [&] { calls.push_back("later"); });
+    engine.RunFrame(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"self", "adder"}));
+    engine.RunFrame(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"self", "adder", "adder", "added"}));
 }
 
 namespace {
