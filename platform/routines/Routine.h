@@ -1,8 +1,10 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -51,8 +53,18 @@ struct RoutineState;
 using YieldedWait = std::variant<std::monostate, NextFrame, EndOfFrame, PhysicsStep, WaitSeconds, WaitSecondsRealtime,
                                  WaitUntil, WaitWhile, std::shared_ptr<CustomWait>, std::shared_ptr<Routine>>;
 
+// Lines of a routine's frame the scheduler asks for ahead of resuming it.
+constexpr int kRoutineFrameLines = 3;
+
 struct RoutinePromise {
     explicit RoutinePromise(std::source_location where = std::source_location::current());
+
+    // Frames start on a cache line, so that a small routine's resume point, promise and saved
+    // arguments take as few lines as its size allows.
+    static void* operator new(std::size_t size) { return ::operator new (size, std::align_val_t{64}); }
+    static void operator delete(void* frame, std::size_t size) {
+        ::operator delete (frame, size, std::align_val_t{64});
+    }
 
     Routine get_return_object();
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -64,6 +64,16 @@ std::shared_ptr<RoutineState> RoutineScheduler::Launch(Routine::Handle handle, c
     return state;
 }
 
+bool RoutineScheduler::WaitsForNextFrameAgain(const RoutineState& state) {
+    // The commonest yield by far: a routine that waited for a frame asks for another. A frame wait
+    // holds no condition, custom wait or child (Step sets those only with their own kinds) and stays
+    // listed where it is, so there is nothing to undo. The wait is left in the promise: the next
+    // yield overwrites it, and a frame wait owns nothing.
+    const auto& wait = state.handle.promise().wait;
+    const bool nextFrame = std::holds_alternative<NextFrame>(wait) || std::holds_alternative<std::monostate>(wait);
+    return nextFrame && state.kind == WaitKind::NextFrame;
+}
+
 void RoutineScheduler::Step(RoutineState& s) {
     RoutineState* state = &s;
     if (state->status != RoutineStatus::Running) return;
@@ -146,16 +156,6 @@ void RoutineScheduler::Step(RoutineState& s) {
     List(*state);
 }
 
-bool RoutineScheduler::WaitsForNextFrameAgain(RoutineState& state) {
-    // The commonest yield by far: a routine that waited for a frame asks for another. It holds no
-    // condition, custom wait or child and stays listed where it is, so there is nothing to undo.
-    auto& wait = state.handle.promise().wait;
-    const bool nextFrame = std::holds_alternative<NextFrame>(wait) || std::holds_alternative<std::monostate>(wait);
-    if (!nextFrame || state.kind != WaitKind::NextFrame || state.condition || state.custom) return false;
-    wait.emplace<std::monostate>();
-    return true;
-}
-
 void RoutineScheduler::List(RoutineState& state) {
     RoutinePass pass = state.status == RoutineStatus::Running ? PassFor(state.kind) : RoutinePass::None;
     if (pass == state.listedIn) return;
@@ -236,7 +236,9 @@ void RoutineScheduler::Prefetch(const std::vector<Listed>& list, size_t i, size_
     if (i + kStateAhead < count) __builtin_prefetch(list[i + kStateAhead].state.get());
     if (i + kFrameAhead >= count) return;
     const RoutineState& s = *list[i + kFrameAhead].state;
-    __builtin_prefetch(s.handle.address());
+    // A small routine's frame: where it resumes, its promise and its saved arguments.
+    const char* frame = static_cast<const char*>(s.handle.address());
+    for (int line = 0; line < detail::kRoutineFrameLines; ++line) __builtin_prefetch(frame + 64 * line);
     // The body mostly works on its host, which lies elsewhere again.
     __builtin_prefetch(s.host);
     // A weak_ptr is a pointer and its control block; the hint is never dereferenced.

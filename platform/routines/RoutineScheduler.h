@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,7 +9,7 @@
 namespace platform {
 
 namespace detail {
-enum class WaitKind {
+enum class WaitKind : uint8_t {
     None,
     NextFrame,
     EndOfFrame,
@@ -25,10 +26,10 @@ enum class WaitKind {
 // routine) are listed in none.
 enum class RoutinePass : int8_t { None = -1, PhysicsStep = 0, Frame = 1, EndOfFrame = 2 };
 
-// What a pass reads of every routine comes first, so that it shares as few cache lines as it can.
-struct RoutineState : std::enable_shared_from_this<RoutineState> {
+// What a pass reads of every routine comes first, on one cache line of its own: a routine that
+// waits for frames costs a pass that line.
+struct alignas(64) RoutineState : std::enable_shared_from_this<RoutineState> {
     Routine::Handle handle;
-    std::weak_ptr<const void> hostToken;
     const void* host = nullptr;
     RoutineStatus status = RoutineStatus::Running;
     bool resuming = false;
@@ -38,7 +39,8 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
     uint32_t listing = 0;  // bumped on every move between passes; older entries are stale
     uint64_t setPass = 0;
     uint64_t setFrame = 0;
-    uint64_t sequence = 0;  // launch order, which every pass keeps
+    std::weak_ptr<const void> hostToken;  // looked at only when the host does not stop its routines
+    uint64_t sequence = 0;                // launch order, which every pass keeps
     double until = 0;
     std::shared_ptr<CustomWait> custom;
     std::function<bool()> condition;
@@ -91,8 +93,8 @@ private:
     void StopState(detail::RoutineState& state);
     // Files the routine under the pass its wait needs (taken in at the start of the next pass).
     void List(detail::RoutineState& state);
-    // Keeps a routine that yields another frame wait as it is; false when it needs the full set-up.
-    static bool WaitsForNextFrameAgain(detail::RoutineState& state);
+    // Whether a routine yields another frame wait and stays as it is; false when it needs the full set-up.
+    static bool WaitsForNextFrameAgain(const detail::RoutineState& state);
     void TakeArrivals();
     template <typename Ready>
     void ResumeWhere(detail::RoutinePass pass, Ready ready);

@@ -60,7 +60,7 @@ float TweenHandle::Delay() const {
 
 const void* TweenHandle::Target() const {
     auto c = _core.lock();
-    return c && !c->IsKilled() ? c->options.target : nullptr;
+    return c && !c->IsKilled() ? c->options.Rare().target : nullptr;
 }
 
 std::shared_ptr<internal::TweenCore> TweenHandle::Controllable(const char* what) const {
@@ -168,14 +168,14 @@ Self& TweenOptions<Self>::SetAutoKill(bool autoKill) {
 
 template <class Self>
 Self& TweenOptions<Self>::SetTarget(const void* target) {
-    WithCore(_core, [&](internal::TweenCore& c) { c.options.target = target; });
+    WithCore(_core, [&](internal::TweenCore& c) { c.options.EditRare().target = target; });
     return Me();
 }
 
 template <class Self>
 Self& TweenOptions<Self>::SetLink(std::weak_ptr<const void> lifeToken) {
     WithCore(_core, [&](internal::TweenCore& c) {
-        c.options.link = std::move(lifeToken);
+        c.options.EditRare().link = std::move(lifeToken);
         c.options.linked = true;
     });
     return Me();
@@ -183,7 +183,9 @@ Self& TweenOptions<Self>::SetLink(std::weak_ptr<const void> lifeToken) {
 
 template <class Self>
 Self& TweenOptions<Self>::OnStart(std::function<void()> callback) {
-    WithCore(_core, [&](internal::TweenCore& c) { c.options.onStart = internal::MakeCallback(std::move(callback)); });
+    WithCore(_core, [&](internal::TweenCore& c) {
+        c.options.EditRare().onStart = internal::MakeCallback(std::move(callback));
+    });
     return Me();
 }
 
@@ -195,21 +197,25 @@ Self& TweenOptions<Self>::OnUpdate(std::function<void()> callback) {
 
 template <class Self>
 Self& TweenOptions<Self>::OnStepComplete(std::function<void()> callback) {
-    WithCore(_core,
-             [&](internal::TweenCore& c) { c.options.onStepComplete = internal::MakeCallback(std::move(callback)); });
+    WithCore(_core, [&](internal::TweenCore& c) {
+        c.options.EditRare().onStepComplete = internal::MakeCallback(std::move(callback));
+    });
     return Me();
 }
 
 template <class Self>
 Self& TweenOptions<Self>::OnComplete(std::function<void()> callback) {
-    WithCore(_core,
-             [&](internal::TweenCore& c) { c.options.onComplete = internal::MakeCallback(std::move(callback)); });
+    WithCore(_core, [&](internal::TweenCore& c) {
+        c.options.EditRare().onComplete = internal::MakeCallback(std::move(callback));
+    });
     return Me();
 }
 
 template <class Self>
 Self& TweenOptions<Self>::OnKill(std::function<void()> callback) {
-    WithCore(_core, [&](internal::TweenCore& c) { c.options.onKill = internal::MakeCallback(std::move(callback)); });
+    WithCore(_core, [&](internal::TweenCore& c) {
+        c.options.EditRare().onKill = internal::MakeCallback(std::move(callback));
+    });
     return Me();
 }
 

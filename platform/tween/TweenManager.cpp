@@ -76,7 +76,7 @@ std::vector<std::shared_ptr<internal::TweenCore>> TweenManager::Matching(const v
     if (!target) return found;
     for (const auto* list : {&_tweens, &_pending})
         for (const auto& t : *list)
-            if (!t->IsKilled() && !t->Parent() && t->options.target == target) found.push_back(t);
+            if (!t->IsKilled() && !t->Parent() && t->options.Rare().target == target) found.push_back(t);
     return found;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 // How a tween with several loops plays each loop after the first.
-enum class LoopType {
+// One byte: it sits among the flags a tween update reads.
+enum class LoopType : uint8_t {
     Restart,      // jump back to the start
     Yoyo,         // play back and forth
     Incremental,  // each loop continues from where the previous ended (tweens only; sequences restart)

@@ -6,13 +6,13 @@
 
 namespace platform::internal {
 
-namespace {
-// Frame deltas summed in floating point land a hair short of a loop's end; closer than this counts as there.
-constexpr double kEpsilon = 1e-5;
-}  // namespace
-
 TweenCore::TweenCore(double duration, Ease defaultEase) : _duration(std::max(0.0, duration)) {
     options.ease.ease = defaultEase;
+}
+
+void TweenCore::InvokeSet(const Callback& cb) {
+    Callback keep = cb;  // NOLINT(performance-unnecessary-copy-initialization): alive while it replaces itself
+    (*keep)();
 }
 
 bool TweenCore::IsSelfOrAncestor(const TweenCore* other) const {
@@ -36,43 +36,6 @@ double TweenCore::ElapsedPercentage(bool includeLoops) const {
     return Total() / FullDuration();
 }
 
-void TweenCore::Advance(float delta) {
-    if (_state != TweenState::Running || _parent) return;
-    double dt = std::max(0.0f, delta) * static_cast<double>(std::max(0.0f, options.timeScale));
-    _everUpdated = true;
-    if (!LinkAlive()) {
-        KillSilently();
-        return;
-    }
-    if (_elapsedDelay < options.delay) {
-        _elapsedDelay += dt;
-        if (_elapsedDelay < options.delay) return;
-        dt = _elapsedDelay - options.delay;
-        _elapsedDelay = options.delay;
-    }
-    uint64_t epoch = _epoch;
-    if (!AdvanceWithinLoop(dt)) GotoForward(Total() + dt, true);
-    if (Aborted(epoch)) return;
-    if (_state == TweenState::Completed && options.autoKill) Kill(false);
-}
-
-bool TweenCore::AdvanceWithinLoop(double dt) {
-    // The common case of a playing tween: the move stays inside the loop being played. This is
-    // the one step GotoForward would take, with the same arithmetic, without its bookkeeping.
-    if (!_started || !_startNotified || _atLoopEnd || _duration <= 0.0 || !LinkAlive()) return false;
-    const double total = Total() + dt;
-    if (options.loops >= 0 && total > FullDuration()) return false;
-    const double target = std::max(total - _loop * _duration, _pos);
-    if (target >= _duration - kEpsilon) return false;
-    uint64_t epoch = _epoch;
-    bool fresh = _fresh;
-    _fresh = false;
-    _pos = target;
-    PlayCycle(target, target / _duration, fresh, true, true);
-    if (!Aborted(epoch)) Invoke(options.onUpdate);
-    return true;
-}
-
 bool TweenCore::GotoForward(double total, bool fire) {
     if (_state == TweenState::Killed) return false;
     if (!LinkAlive()) {
@@ -87,7 +50,7 @@ bool TweenCore::GotoForward(double total, bool fire) {
     }
     if (fire && !_startNotified) {
         _startNotified = true;
-        Invoke(options.onStart);
+        Invoke(options.Rare().onStart);
         if (Aborted(epoch)) return false;
     }
 
@@ -103,7 +66,7 @@ bool TweenCore::GotoForward(double total, bool fire) {
             bool lastLoop = !infinite && _loop + 1 >= loops;
             if (lastLoop) break;
             // An instant loop plays once per move, so infinite instant loops cannot spin.
-            bool noTimeBeyond = d > 0.0 ? total - (_loop + 1) * d <= kEpsilon : (infinite && steps > 0);
+            bool noTimeBeyond = d > 0.0 ? total - (_loop + 1) * d <= kLoopEndEpsilon : (infinite && steps > 0);
             if (noTimeBeyond) break;
             ++_loop;
             _pos = 0.0;
@@ -115,12 +78,12 @@ bool TweenCore::GotoForward(double total, bool fire) {
         bool reachesEnd = true;
         if (d > 0.0) {
             target = total - _loop * d;
-            if (target >= d - kEpsilon) target = d;
+            if (target >= d - kLoopEndEpsilon) target = d;
             target = std::max(target, _pos);
             reachesEnd = target >= d;
         }
         bool lastLoop = !infinite && _loop + 1 >= loops;
-        bool last = !reachesEnd || lastLoop || (d > 0.0 ? total - (_loop + 1) * d <= kEpsilon : infinite);
+        bool last = !reachesEnd || lastLoop || (d > 0.0 ? total - (_loop + 1) * d <= kLoopEndEpsilon : infinite);
         double progress = d > 0.0 ? target / d : 1.0;
         bool fresh = _fresh;
         _fresh = false;
@@ -138,11 +101,11 @@ bool TweenCore::GotoForward(double total, bool fire) {
         Invoke(options.onUpdate);
         if (Aborted(epoch)) return false;
         for (int i = 0; i < steps; ++i) {
-            Invoke(options.onStepComplete);
+            Invoke(options.Rare().onStepComplete);
             if (Aborted(epoch)) return false;
         }
         if (completedNow) {
-            Invoke(options.onComplete);
+            Invoke(options.Rare().onComplete);
             if (Aborted(epoch)) return false;
         }
     }
@@ -174,7 +137,7 @@ void TweenCore::SetTotalSilently(double total) {
     } else {
         int loop = static_cast<int>(std::floor(total / d));
         double pos = total - loop * d;
-        if (loop > 0 && pos <= kEpsilon) {
+        if (loop > 0 && pos <= kLoopEndEpsilon) {
             --loop;
             pos = d;
         }
@@ -200,7 +163,7 @@ void TweenCore::ChildGoto(double local, bool forward, bool fire) {
     if (_state == TweenState::Killed) return;
     double t = local - options.delay;
     if (forward) {
-        if (t < -kEpsilon) return;
+        if (t < -kLoopEndEpsilon) return;
         t = std::max(0.0, t);
         // Already played up to here: passing over it again must not repeat its callbacks.
         if (_started && !_fresh && t <= Total()) return;
@@ -220,7 +183,7 @@ void TweenCore::Kill(bool complete) {
     _state = TweenState::Killed;
     ++_epoch;
     OnKilled();
-    Invoke(options.onKill);
+    Invoke(options.Rare().onKill);
 }
 
 void TweenCore::KillSilently() {
@@ -272,7 +235,7 @@ void TweenCore::Goto(double time, bool andPlay) {
         SetTotalSilently(time);
     } else if (GotoForward(time, false)) {
         // Reaching the end by a jump still completes the tween.
-        Invoke(options.onComplete);
+        Invoke(options.Rare().onComplete);
         if (Aborted(epoch)) return;
     }
     if (_state == TweenState::Killed) return;

@@ -21,6 +21,7 @@ public:
           _endValue(endValue),
           _getter(std::move(getter)) {}
 
+    void Advance(float delta) override { AdvanceAs<ValueTween>(delta); }
     void SetRelative(bool relative) override { _relative = relative; }
     void SetSnapping(bool snapping) override { _snapping = snapping; }
 
@@ -44,21 +45,27 @@ protected:
         _start = _getter();
         _end = _relative ? TweenMath<T>::Add(_start, _endValue) : _endValue;
     }
-    void PlayCycle(double, double progress, bool, bool, bool last) override {
+    // Inlined into the common move (AdvanceAs), which is little more than this.
+    [[gnu::always_inline]] void PlayCycle(double, double progress, bool, bool, bool last) override {
         // Only the value where the move ends is written; passed-over loops leave no trace.
         if (last) Apply(progress);
     }
     void ApplySilently(double, double progress) override { Apply(progress); }
 
 private:
-    void Apply(double progress) {
+    friend class TweenCore;  // AdvanceAs calls PlayCycle directly
+
+    [[gnu::always_inline]] void Apply(double progress) {
         float eased = options.ease.Evaluate(static_cast<float>(Directed(progress)));
-        if (options.loopType == LoopType::Incremental && _loop > 0) {
-            auto [from, to] = TweenMath<T>::Shift(_start, _end, _loop);
-            Set(TweenMath<T>::Lerp(from, to, eased));
-        } else {
+        if (options.loopType == LoopType::Incremental && _loop > 0)
+            ApplyShifted(eased);
+        else
             Set(TweenMath<T>::Lerp(_start, _end, eased));
-        }
+    }
+    // Loops after the first of an incremental tween, apart so that the common path stays small.
+    [[gnu::noinline]] void ApplyShifted(float eased) {
+        auto [from, to] = TweenMath<T>::Shift(_start, _end, _loop);
+        Set(TweenMath<T>::Lerp(from, to, eased));
     }
     void Set(T value) {
         // A callback earlier in this move may have destroyed what the setter writes to.

@@ -315,6 +315,36 @@ TEST_F(RoutineTest, RoutinesMovingBetweenWaitsKeepLaunchOrderAndAreAskedOncePerF
     EXPECT_FALSE(d.IsRunning());
 }
 
+// Frame waits in a row are kept without the full set-up; the wait that follows them must still
+// be the one that counts, and frame waits after it must start over.
+TEST_F(RoutineTest, AWaitAfterRepeatedFrameWaitsIsTheOneThatCounts) {
+    bool open = false;
+    auto body = [](std::vector<std::string>* log, bool* open) -> Routine {
+        co_yield nullptr;
+        co_yield NextFrame{};
+        log->push_back("frames");
+        co_yield WaitSeconds{0.5f};
+        log->push_back("seconds");
+        co_yield nullptr;
+        WaitUntil wait{[open] { return *open; }};
+        co_yield std::move(wait);
+        log->push_back("until");
+        co_yield nullptr;
+        co_yield nullptr;
+        log->push_back("end");
+    };
+    host.StartRoutine(body(&log, &open));
+    std::vector<size_t> sizes;
+    for (int frame = 0; frame < 12; ++frame) {
+        if (frame == 8) open = true;
+        engine.RunFrame(0.125f);
+        sizes.push_back(log.size());
+    }
+    // Two frames, 0.5 s (four frames of 0.125 s), a frame, the condition on frame 8, two frames.
+    EXPECT_EQ(sizes, (std::vector<size_t>{0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 4}));
+    EXPECT_EQ(log, (std::vector<std::string>{"frames", "seconds", "until", "end"}));
+}
+
 TEST(RoutineIdentityTest, SignaturesOfBothCompilersGiveTheSameIdentity) {
     struct Case {
         const char* signature;
