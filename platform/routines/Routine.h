@@ -62,9 +62,7 @@ struct RoutinePromise {
     // Frames start on a cache line, so that a small routine's resume point, promise and saved
     // arguments take as few lines as its size allows.
     static void* operator new(std::size_t size) { return ::operator new (size, std::align_val_t{64}); }
-    static void operator delete(void* frame, std::size_t size) {
-        ::operator delete (frame, size, std::align_val_t{64});
-    }
+    static void operator delete(void* frame) { ::operator delete (frame, std::align_val_t{64}); }
 
     Routine get_return_object();
     std::suspend_always initial_suspend() noexcept { return {}; }
