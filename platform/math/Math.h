@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/math/BitwiseEqual.h"
 #include "platform/math/Color.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Matrix4x4.h"
