@@ -18,8 +18,8 @@ namespace {
 constexpr float kMaxQueryDistance = 10000.0f;
 
 // How long a body must have been (nearly) still before its island sleeps. Bullet's 2 s kept a
-// fallen brick wall in the solver for more than a second after it had visibly come to rest, at
-// half the cost of a race; 0.4 s is the delay PhysX gives its bodies.
+// fallen brick wall in the solver for well over a second after it had visibly come to rest;
+// 0.4 s is the delay PhysX gives its bodies.
 constexpr float kSleepDelay = 0.4f;
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
