@@ -41,6 +41,17 @@ void DynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
     if (m_internalTickCallback) m_internalTickCallback(this, timeStep);
 }
 
+// Bullet's own pass over the awake bodies only: a level's fallen bricks lie asleep for most of the
+// ten seconds before they are removed.
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        if (!IsDynamic(body) || !body.isActive()) continue;
+        body.applyDamping(timeStep);
+        body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+    }
+}
+
 // Bullet's own pass, with the world's delay in place of the global one.
 void DynamicsWorld::updateActivationState(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {

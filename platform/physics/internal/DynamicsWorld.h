@@ -9,7 +9,9 @@ namespace platform::internal {
 // Bullet's discrete world that leaves out island building and the contact solver on steps where
 // no dynamic body is awake and none is about to be woken: a level's loose bricks sleep most of the
 // race, and those stages cost more than everything else in such a step. Collision detection (the
-// trigger contacts), the kinematic bookkeeping and the sleep timers run as on every step.
+// trigger contacts), the kinematic bookkeeping and the sleep timers run as on every step. Sleeping
+// bodies are not damped or predicted either: their velocities are zero (every velocity change wakes
+// a body), and the predicted pose is written afresh before anything reads it again.
 //
 // Its sleep delay (how long a body must stay below its sleeping thresholds before its island may
 // sleep) is its own instead of Bullet's process-wide `gDeactivationTime`, which it starts from.
@@ -27,6 +29,7 @@ public:
 protected:
     void internalSingleStepSimulation(btScalar timeStep) override;
     void updateActivationState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
 
 private:
     bool AnyDynamicBodyAwake() const;
