@@ -28,11 +28,25 @@ size_t LimbPoses::Slot(std::string_view name) {
 }
 
 void LimbPoses::SetEuler(std::string_view name, Vector3 eulerDegrees, Vector3 offset) {
-    const size_t slot = Slot(name);
-    EulerMemo& memo = _memos[slot];
+    SetEuler(Slot(name), eulerDegrees, offset);
+}
+
+void LimbPoses::SetEuler(size_t index, Vector3 eulerDegrees, Vector3 offset) {
+    EulerMemo& memo = _memos[index];
     if (!memo.valid || !BitwiseEqual(memo.degrees, eulerDegrees))
         memo = {true, eulerDegrees, Quaternion::Euler(eulerDegrees)};
-    _entries[slot].second = {memo.rotation, offset};
+    _entries[index].second = {memo.rotation, offset};
+}
+
+void LimbPoses::Name(const std::vector<std::string>& names) {
+    clear();
+    for (const std::string& name : names) Slot(name);
+    _named = _count;
+}
+
+void LimbPoses::Rest() {
+    _count = _named;
+    for (size_t i = 0; i < _count; ++i) _entries[i].second = LimbPose{};
 }
 
 void Pose::Blend(const Pose& from, const Pose& to, float weight, Pose& out) {

@@ -100,6 +100,32 @@ TEST(Pose, EulerAnglesGiveExactlyTheRotationOfQuaternionEuler) {
     EXPECT_TRUE(BitwiseEqual(p.limbs.find("Body")->second.rotation, Quaternion::Euler(0, 90, 0)));
 }
 
+TEST(Pose, NamedLimbsArePosedByIndexAndPutBackToRestForEachSample) {
+    Pose p;
+    p.Set("LeftLeg", {0, 0, 30});
+    p.limbs.Name({"Head", "Torso"});
+    ASSERT_EQ(p.limbs.size(), 2u);
+    for (size_t sample = 0; sample < 2; ++sample) {
+        p.Set(size_t{1}, {0, 20, 0}, {0, 1, 0});
+        p.Set("RightHand", {5, 0, 0});  // a limb not named is added after them
+        ASSERT_EQ(p.limbs.size(), 3u);
+        auto entry = p.limbs.begin();
+        EXPECT_EQ(entry->first, "Head");
+        EXPECT_TRUE(BitwiseEqual(entry->second.rotation, Quaternion::identity()));
+        EXPECT_EQ((++entry)->first, "Torso");
+        EXPECT_TRUE(BitwiseEqual(entry->second.rotation, Quaternion::Euler(0, 20, 0)));
+        EXPECT_EQ((++entry)->first, "RightHand");
+        p.limbs.Rest();
+        ASSERT_EQ(p.limbs.size(), 2u);
+        EXPECT_EQ(p.limbs.find("Torso")->second.offset, Vector3{});
+    }
+    // Clearing forgets the names: resting holds nothing.
+    p.limbs.clear();
+    p.Set("Torso", {1, 0, 0});
+    p.limbs.Rest();
+    EXPECT_TRUE(p.limbs.empty());
+}
+
 TEST(Animator, PicksTheClipFromTheBoolParameters) {
     Engine engine;
     GameObject& runner = MakeFigure();
@@ -208,6 +234,34 @@ TEST(Animator, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
     engine.RunFrame(kDt);
     EXPECT_TRUE(BitwiseEqual(head->LocalRotation(), held));
     EXPECT_EQ(hand->LocalPosition(), (Vector3{0, 1.1f, 0}));
+}
+
+TEST(Animator, AListedLimbASampleLeavesAloneIsAtRest) {
+    Engine engine;
+    GameObject& go = MakeFigure();
+    Transform* head = go.transform().Find("Body/Head");
+    Transform* hand = go.transform().Find("Body/RightHand");
+    auto clip = SwingClip(1.0f);
+    clip->limbs = {"Head", "RightHand", "Missing"};
+    clip->sample = [](float u, Pose& p) {
+        if (u < 0.5f) p.Set(size_t{0}, {-10, 0, 0}, {0, 0.5f, 0});
+        p.Set(size_t{1}, {360.0f * u, 0, 0});
+        p.Set(size_t{2}, {45, 0, 0});
+    };
+    Animator& anim = go.AddComponent<Animator>();
+    anim.AddState({"Nod", clip, {}, 0});
+    engine.RunFor(0.25f);
+    EXPECT_TRUE(head->LocalRotation() == Quaternion::Euler(-10, 0, 0));
+    EXPECT_EQ(head->LocalPosition(), (Vector3{0, 1.5f, 0}));
+    engine.RunFor(0.5f);
+    EXPECT_TRUE(BitwiseEqual(head->LocalRotation(), Quaternion::identity()));
+    EXPECT_EQ(head->LocalPosition(), (Vector3{0, 1, 0}));
+    EXPECT_TRUE(hand->LocalRotation() == Quaternion::Euler(360.0f * anim.NormalizedTime(), 0, 0));
+
+    // A listed limb built later is posed from then on.
+    GameObject& late = GameObject::Create("Missing", &go.transform());
+    engine.RunFrame(kDt);
+    EXPECT_TRUE(late.transform().LocalRotation() == Quaternion::Euler(45, 0, 0));
 }
 
 TEST(Animator, SpeedZeroFreezesPoseTimeAndEvents) {
