@@ -1,6 +1,8 @@
 #include "platform/math/Quaternion.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -12,7 +14,7 @@ Quaternion AboutUnitAxis(float degrees, Vector3 n) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
-bool IsPlusZero(float degrees) { return degrees == 0.0f && !std::signbit(degrees); }
+bool IsPlusZero(float degrees) { return std::bit_cast<uint32_t>(degrees) == 0; }
 
 // The same about an axis with no negative component: a turn of +0 (most Euler angles) gives
 // exactly the identity there, so its sine and cosine can be skipped.
