@@ -31,13 +31,6 @@ void LimbPoses::SetEuler(std::string_view name, Vector3 eulerDegrees, Vector3 of
     SetEuler(Slot(name), eulerDegrees, offset);
 }
 
-void LimbPoses::SetEuler(size_t index, Vector3 eulerDegrees, Vector3 offset) {
-    EulerMemo& memo = _memos[index];
-    if (!memo.valid || !BitwiseEqual(memo.degrees, eulerDegrees))
-        memo = {true, eulerDegrees, Quaternion::Euler(eulerDegrees)};
-    _entries[index].second = {memo.rotation, offset};
-}
-
 void LimbPoses::Name(const std::vector<std::string>& names) {
     clear();
     for (const std::string& name : names) Slot(name);

@@ -33,7 +33,12 @@ public:
     // clips hold many limbs at the same angles sample after sample.
     void SetEuler(std::string_view name, Vector3 eulerDegrees, Vector3 offset);
     // The same for the limb at `index` (below size()), without looking up its name.
-    void SetEuler(size_t index, Vector3 eulerDegrees, Vector3 offset);
+    void SetEuler(size_t index, Vector3 eulerDegrees, Vector3 offset) {
+        EulerMemo& memo = _memos[index];
+        if (!memo.valid || !BitwiseEqual(memo.degrees, eulerDegrees))
+            memo = {true, eulerDegrees, Quaternion::Euler(eulerDegrees)};
+        _entries[index].second = {memo.rotation, offset};
+    }
     // Holds exactly these limbs (distinct names), in this order and at rest: index i is names[i].
     void Name(const std::vector<std::string>& names);
     // Puts the limbs of the last Name() back to rest, keeping their indices, for the next sample.
