@@ -83,7 +83,7 @@ WorldSlot& Slot() {
 
 PhysicsWorld::PhysicsWorld() {
     _config = std::make_unique<btDefaultCollisionConfiguration>();
-    _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _dispatcher = std::make_unique<internal::VolumeDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _filter = std::make_unique<PairFilter>();
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
@@ -472,36 +472,53 @@ void PhysicsWorld::Step(float dt) {
     ++_stepCount;
 }
 
+bool PhysicsWorld::Touching(const internal::VolumeDispatcher::VolumePair& v) {
+    using Contact = internal::VolumeDispatcher::Contact;
+    switch (v.contact) {
+        case Contact::Apart:
+            return false;
+        case Contact::Overlapping:
+            return true;
+        case Contact::Unchanged:
+            return std::binary_search(_touching.begin(), _touching.end(), TouchKey(*v.pair));
+        case Contact::Manifold:
+            break;
+    }
+    if (!v.pair->m_algorithm) return false;
+    _manifolds.resize(0);
+    v.pair->m_algorithm->getAllContactManifolds(_manifolds);
+    for (int m = 0; m < _manifolds.size(); ++m)
+        for (int p = 0; p < _manifolds[m]->getNumContacts(); ++p)
+            if (_manifolds[m]->getContactPoint(p).getDistance() < 0) return true;
+    return false;
+}
+
+std::pair<Collider*, Collider*> PhysicsWorld::TriggerFirst(const btBroadphasePair& pair) {
+    auto* a = static_cast<Collider*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+    auto* b = static_cast<Collider*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+    // The trigger goes first; two triggers are ordered by id.
+    if (!a->_isTrigger || (b->_isTrigger && b->_id < a->_id)) std::swap(a, b);
+    return {a, b};
+}
+
+std::pair<uint64_t, uint64_t> PhysicsWorld::TouchKey(const btBroadphasePair& pair) {
+    auto [trigger, other] = TriggerFirst(pair);
+    return {trigger->_id, other->_id};
+}
+
 void PhysicsWorld::DetectVolumes() {
     struct Entry {
         Ref<Collider> trigger, other;
     };
     std::vector<Entry> entries;
     _scratchPairs.clear();
-    btBroadphasePairArray& pairs = _world->getPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        btBroadphasePair& pair = pairs[i];
-        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if ((!IsTriggerObject(a) && !IsTriggerObject(b)) || !pair.m_algorithm) continue;
-        _manifolds.resize(0);
-        pair.m_algorithm->getAllContactManifolds(_manifolds);
-        bool touching = false;
-        for (int m = 0; m < _manifolds.size() && !touching; ++m)
-            for (int p = 0; p < _manifolds[m]->getNumContacts(); ++p)
-                if (_manifolds[m]->getContactPoint(p).getDistance() < 0) {
-                    touching = true;
-                    break;
-                }
-        if (!touching) continue;
-        auto* ca = static_cast<Collider*>(a->getUserPointer());
-        auto* cb = static_cast<Collider*>(b->getUserPointer());
-        // The trigger goes first; two triggers are ordered by id.
-        if (!ca->_isTrigger || (cb->_isTrigger && cb->_id < ca->_id)) std::swap(ca, cb);
-        std::pair<uint64_t, uint64_t> key{ca->_id, cb->_id};
+    for (const auto& v : _dispatcher->VolumePairs()) {
+        if (!Touching(v)) continue;
+        auto [trigger, other] = TriggerFirst(*v.pair);
+        std::pair<uint64_t, uint64_t> key{trigger->_id, other->_id};
         _scratchPairs.push_back(key);
         if (!std::binary_search(_touching.begin(), _touching.end(), key))
-            entries.push_back({Ref<Collider>(ca), Ref<Collider>(cb)});
+            entries.push_back({Ref<Collider>(trigger), Ref<Collider>(other)});
     }
     std::sort(_scratchPairs.begin(), _scratchPairs.end());
     _touching.swap(_scratchPairs);

@@ -11,6 +11,7 @@
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/internal/DynamicsWorld.h"
+#include "platform/physics/internal/VolumeDispatcher.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -71,13 +72,18 @@ private:
     void AddToBullet(Collider& c);
     void RemoveFromBullet(Collider& c);
     void DetectVolumes();
+    // Whether a trigger pair of the last collision pass overlaps.
+    bool Touching(const internal::VolumeDispatcher::VolumePair& v);
+    // A trigger pair's colliders, the trigger first.
+    static std::pair<Collider*, Collider*> TriggerFirst(const btBroadphasePair& pair);
+    static std::pair<uint64_t, uint64_t> TouchKey(const btBroadphasePair& pair);
     // Bullet's ray test over the world's colliders, without walking the broadphase tree.
     void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
     RaycastHit MakeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
                        float distance) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> _config;
-    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<internal::VolumeDispatcher> _dispatcher;
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btOverlapFilterCallback> _filter;
