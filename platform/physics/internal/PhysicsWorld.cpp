@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <LinearMath/btTransformUtil.h>
+
 #include "platform/physics/Collider.h"
 #include "platform/physics/QuadCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -16,6 +18,10 @@ namespace {
 
 // Rays and sweeps longer than this are cut short: Bullet works in floats.
 constexpr float kMaxQueryDistance = 10000.0f;
+
+// Few colliders: one pass over a mask's candidates beats walking the broadphase tree; many: the
+// tree wins.
+constexpr size_t kLinearRayLimit = 200;
 
 // How long a body must have been (nearly) still before its island sleeps. Bullet's 2 s kept a
 // fallen brick wall in the solver for well over a second after it had visibly come to rest;
@@ -416,6 +422,71 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
     }
 }
 
+namespace {
+
+// Passes on a sweep's hits that are closer than the closest so far, and notes a hit at exactly the
+// same fraction: which of two such hits wins depends on the order the objects are tried in.
+struct TieWatch : btCollisionWorld::ConvexResultCallback {
+    explicit TieWatch(btCollisionWorld::ConvexResultCallback& cb) : target(cb) {}
+    // Lets hits at the target's closest fraction through to addSingleResult.
+    void Arm() { m_closestHitFraction = std::nextafter(target.m_closestHitFraction, btScalar(2)); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction < target.m_closestHitFraction) return target.addSingleResult(r, normalInWorldSpace);
+        tie = tie || r.m_hitFraction == target.m_closestHitFraction;
+        return target.m_closestHitFraction;
+    }
+    btCollisionWorld::ConvexResultCallback& target;
+    bool tie = false;
+};
+
+}  // namespace
+
+void PhysicsWorld::SweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                             btCollisionWorld::ClosestConvexResultCallback& cb) const {
+    // The objects Bullet's sweep would try are those whose broadphase bounds, grown by the shape's,
+    // the sweep's line meets: the same test on each candidate in turn finds the same closest hit
+    // without walking the tree, whose boxes span the level. Only the order differs, and it decides
+    // nothing unless two hits tie, which is left to Bullet.
+    if (_colliders.size() > kLinearRayLimit) {
+        _world->convexSweepTest(&shape, from, to, cb);
+        return;
+    }
+    btVector3 shapeMin, shapeMax;
+    {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+        btTransform rotation;
+        rotation.setIdentity();
+        rotation.setRotation(from.getRotation());
+        shape.calculateTemporalAabb(rotation, btVector3(0, 0, 0), angular, 1, shapeMin, shapeMax);
+    }
+    const btVector3 sweep = to.getOrigin() - from.getOrigin();
+    const btVector3 dir = sweep.fuzzyZero() ? btVector3(0, 0, 0) : sweep.normalized();
+    const btVector3 inverse(dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
+                            dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
+                            dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]);
+    const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    const btScalar lambdaMax = dir.dot(sweep);
+    TieWatch watch(cb);
+    for (uint32_t index : RayCandidates(static_cast<uint32_t>(cb.m_collisionFilterMask))) {
+        btCollisionObject* object = _rayEntries[index].object;
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !cb.needsCollision(proxy)) continue;
+        const btDbvtVolume& volume = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+        btVector3 bounds[2] = {volume.Mins() - shapeMax, volume.Maxs() - shapeMin};
+        btScalar tmin = 1;
+        if (!btRayAabb2(from.getOrigin(), inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+        watch.Arm();
+        btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), watch, 0);
+        if (watch.tie) break;
+    }
+    if (!watch.tie) return;
+    cb.m_closestHitFraction = 1;
+    cb.m_hitCollisionObject = nullptr;
+    _world->convexSweepTest(&shape, from, to, cb);
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask) {
     Vector3 dir = direction.normalized();
     if (dir == Vector3::zero() || !(maxDistance > 0)) return std::nullopt;
@@ -425,8 +496,6 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     ClosestRay cb(from, to);
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = static_cast<int>(mask.value);
-    // Few colliders: one pass with the mask first beats walking the tree; many: the tree wins.
-    constexpr size_t kLinearRayLimit = 200;
     if (_colliders.size() <= kLinearRayLimit)
         RayTest(from, to, cb);
     else

@@ -52,6 +52,10 @@ public:
 
     std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask);
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask);
+    // The closest hit of `shape` swept from `from` to `to`, as Bullet's convexSweepTest reports it;
+    // triggers are never hit.
+    void SweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ClosestConvexResultCallback& cb) const;
 
     Vector3 Gravity() const { return _gravity; }
     void SetGravity(Vector3 g);
