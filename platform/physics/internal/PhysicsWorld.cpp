@@ -275,8 +275,13 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 void PhysicsWorld::SyncTransforms() {
     _syncedFrame = Time::frameCount();
     _syncedStep = _stepCount;
-    // A rebuild may reorder nothing (it keeps the slot), so plain indexing is safe.
-    for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
+    // A rebuild may reorder nothing (it keeps the slot), so plain indexing is safe. Most colliders
+    // did not move: that is told here, without a call.
+    for (size_t i = 0; i < _colliders.size(); ++i) {
+        Collider& c = *_colliders[i];
+        const GameObject& go = c.gameObject();
+        if (go.transform().Version() != c._syncedVersion || go.Layer() != c._layer) SyncCollider(c);
+    }
 }
 
 void PhysicsWorld::SetGravity(Vector3 g) {

@@ -45,8 +45,9 @@ protected:
 void ExpectSame(const Sweep& ours, const Sweep& bullets, int i) {
     EXPECT_EQ(ours.fraction, bullets.fraction) << "sweep " << i;
     EXPECT_EQ(ours.object, bullets.object) << "sweep " << i;
-    if (ours.object && ours.object == bullets.object)
+    if (ours.object && ours.object == bullets.object) {
         EXPECT_TRUE(ours.normal == bullets.normal) << "sweep " << i;
+    }
 }
 
 }  // namespace
