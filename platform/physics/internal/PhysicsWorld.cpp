@@ -411,12 +411,13 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
     fromPose.setOrigin(from);
     toPose.setIdentity();
     toPose.setOrigin(to);
-    // Most colliders are on layers the ray does not look at: they are left out before any test.
+    // Most colliders are on layers the ray does not look at: they are left out before any test,
+    // and so are triggers, which is all a ray's needsCollision would have asked.
     for (uint32_t index : RayCandidates(static_cast<uint32_t>(cb.m_collisionFilterMask))) {
         if (cb.m_closestHitFraction == 0) return;
         btCollisionObject* object = _rayEntries[index].object;
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !cb.needsCollision(proxy)) continue;
+        if (!proxy) continue;
         const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
         btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1, lambdaMin = 0;

@@ -81,7 +81,8 @@ private:
     // A trigger pair's colliders, the trigger first.
     static std::pair<Collider*, Collider*> TriggerFirst(const btBroadphasePair& pair);
     static std::pair<uint64_t, uint64_t> TouchKey(const btBroadphasePair& pair);
-    // Bullet's ray test over the world's colliders, without walking the broadphase tree.
+    // Bullet's ray test over the non-trigger colliders on the callback's mask, without walking the
+    // broadphase tree (the callback's needsCollision is not asked).
     void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
     RaycastHit MakeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
                        float distance) const;
