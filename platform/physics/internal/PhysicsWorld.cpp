@@ -28,6 +28,11 @@ constexpr size_t kLinearRayLimit = 200;
 // 0.4 s is the delay PhysX gives its bodies.
 constexpr float kSleepDelay = 0.4f;
 
+// The contact solver stops iterating once a pass changes the impulses by less than this (the sum
+// of their squared changes); by default Bullet runs all ten passes, also for contacts that settled
+// after the first few.
+constexpr float kSolverResidual = 1e-4f;
+
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
@@ -98,6 +103,7 @@ PhysicsWorld::PhysicsWorld() {
         std::make_unique<internal::DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
     _world->setGravity(ToBt(_gravity));
     _world->SetSleepDelay(kSleepDelay);
+    _world->getSolverInfo().m_leastSquaresResidualThreshold = kSolverResidual;
     // Scenery does not move by itself: its bounds are refreshed when its transform moves.
     _world->setForceUpdateAllAabbs(false);
     std::fill(std::begin(_layerMask), std::end(_layerMask), 0xFFFFFFFFu);
