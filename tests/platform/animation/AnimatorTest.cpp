@@ -264,6 +264,32 @@ TEST(Animator, AListedLimbASampleLeavesAloneIsAtRest) {
     EXPECT_TRUE(late.transform().LocalRotation() == Quaternion::Euler(45, 0, 0));
 }
 
+TEST(Animator, ACrossFadeBlendsEachLimbFromOrToItsRestPose) {
+    Engine engine;
+    GameObject& go = MakeFigure();
+    Transform* head = go.transform().Find("Body/Head");
+    Transform* hand = go.transform().Find("Body/RightHand");
+    auto nod = SwingClip(1.0f);
+    nod->sample = [](float, Pose& p) { p.Set("Head", {80, 0, 0}); };
+    auto wave = SwingClip(1.0f);
+    wave->limbs = {"RightHand"};
+    wave->sample = [](float, Pose& p) { p.Set(size_t{0}, {0, 0, 120}); };
+    Animator& anim = go.AddComponent<Animator>();
+    anim.SetCrossFadeDuration(0.25f);
+    anim.SetStates({{"Nod", nod, {}, 0}, {"Wave", wave, {{"Waving", true}}, 1}});
+    anim.Advance(0.1f);
+    EXPECT_TRUE(head->LocalRotation() == Quaternion::Euler(80, 0, 0));
+
+    anim.SetBool("Waving", true);
+    anim.Advance(0.1f);  // 0.4 of the way
+    EXPECT_TRUE(head->LocalRotation() == Quaternion::Slerp(Quaternion::Euler(80, 0, 0), Quaternion::identity(), 0.4f));
+    EXPECT_TRUE(hand->LocalRotation() == Quaternion::Slerp(Quaternion::identity(), Quaternion::Euler(0, 0, 120), 0.4f));
+    anim.Advance(0.2f);
+    EXPECT_FALSE(anim.IsInTransition());
+    EXPECT_TRUE(BitwiseEqual(head->LocalRotation(), Quaternion::identity()));
+    EXPECT_TRUE(hand->LocalRotation() == Quaternion::Euler(0, 0, 120));
+}
+
 TEST(Animator, SpeedZeroFreezesPoseTimeAndEvents) {
     Engine engine;
     GameObject& go = MakeFigure();
