@@ -42,20 +42,4 @@ void LimbPoses::Rest() {
     for (size_t i = 0; i < _count; ++i) _entries[i].second = LimbPose{};
 }
 
-void Pose::Blend(const Pose& from, const Pose& to, float weight, Pose& out) {
-    weight = Mathf::Clamp01(weight);
-    out.limbs.clear();
-    LimbPose rest;
-    for (auto& [name, a] : from.limbs) {
-        auto it = to.limbs.find(name);
-        const LimbPose& b = it != to.limbs.end() ? it->second : rest;
-        out.limbs[name] = {Quaternion::Slerp(a.rotation, b.rotation, weight),
-                           Vector3::Lerp(a.offset, b.offset, weight)};
-    }
-    for (auto& [name, b] : to.limbs)
-        if (!from.limbs.contains(name))
-            out.limbs[name] = {Quaternion::Slerp(rest.rotation, b.rotation, weight),
-                               Vector3::Lerp(rest.offset, b.offset, weight)};
-}
-
 }  // namespace platform

@@ -83,9 +83,6 @@ struct Pose {
     }
     // Poses a clip's limb by its index in AnimationClip::limbs.
     void Set(size_t limb, Vector3 eulerDegrees, Vector3 offset = {}) { limbs.SetEuler(limb, eulerDegrees, offset); }
-    // Blends two poses into `out` (reusing its storage; it must be neither of them); a limb
-    // missing from one side blends from or to its rest pose.
-    static void Blend(const Pose& from, const Pose& to, float weight, Pose& out);
 };
 
 // A point of a clip that calls the handler `name` on the animated object's components.
