@@ -49,6 +49,15 @@ std::shared_ptr<AnimationClip> SwingClip(float length, std::vector<AnimationEven
 
 constexpr float kDt = 1.0f / 60.0f;
 
+// A figure whose head and right hand the tests pose.
+class AnimatedFigure : public testing::Test {
+protected:
+    Engine engine;
+    GameObject& go = MakeFigure();
+    Transform* head = go.transform().Find("Body/Head");
+    Transform* hand = go.transform().Find("Body/RightHand");
+};
+
 }  // namespace
 
 TEST(Pose, AClearedPoseHoldsOnlyWhatIsSetAgain) {
@@ -208,11 +217,7 @@ TEST(Animator, FindsALimbRebuiltUnderTheSameNameWithItsOwnRestPose) {
     EXPECT_FALSE(body.Find("RightLeg")->LocalRotation() == Quaternion::identity());
 }
 
-TEST(Animator, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
-    Engine engine;
-    GameObject& go = MakeFigure();
-    Transform* head = go.transform().Find("Body/Head");
-    Transform* hand = go.transform().Find("Body/RightHand");
+TEST_F(AnimatedFigure, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
     auto clip = SwingClip(1.0f);
     clip->sample = [](float u, Pose& p) {
         p.Set("Head", {-10, 0, 0});
@@ -236,11 +241,7 @@ TEST(Animator, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
     EXPECT_EQ(hand->LocalPosition(), (Vector3{0, 1.1f, 0}));
 }
 
-TEST(Animator, AListedLimbASampleLeavesAloneIsAtRest) {
-    Engine engine;
-    GameObject& go = MakeFigure();
-    Transform* head = go.transform().Find("Body/Head");
-    Transform* hand = go.transform().Find("Body/RightHand");
+TEST_F(AnimatedFigure, AListedLimbASampleLeavesAloneIsAtRest) {
     auto clip = SwingClip(1.0f);
     clip->limbs = {"Head", "RightHand", "Missing"};
     clip->sample = [](float u, Pose& p) {
@@ -264,11 +265,7 @@ TEST(Animator, AListedLimbASampleLeavesAloneIsAtRest) {
     EXPECT_TRUE(late.transform().LocalRotation() == Quaternion::Euler(45, 0, 0));
 }
 
-TEST(Animator, ACrossFadeBlendsEachLimbFromOrToItsRestPose) {
-    Engine engine;
-    GameObject& go = MakeFigure();
-    Transform* head = go.transform().Find("Body/Head");
-    Transform* hand = go.transform().Find("Body/RightHand");
+TEST_F(AnimatedFigure, ACrossFadeBlendsEachLimbFromOrToItsRestPose) {
     auto nod = SwingClip(1.0f);
     nod->sample = [](float, Pose& p) { p.Set("Head", {80, 0, 0}); };
     auto wave = SwingClip(1.0f);
