@@ -207,8 +207,7 @@ size_t Animator::LimbIndex(const std::string& name) {
     return _limbs.size() - 1;
 }
 
-GameObject* Animator::Bind(Limb& limb) {
-    if (GameObject* go = limb.object.Get()) return go;
+GameObject* Animator::FindObject(Limb& limb) {
     // Missing limbs are looked for again later: figures get their parts built after the animator.
     GameObject* go = FindDescendant(gameObject(), limb.name);
     if (!go) return nullptr;
@@ -220,8 +219,8 @@ GameObject* Animator::Bind(Limb& limb) {
 }
 
 void Animator::ApplyPose(Limb& limb) {
-    GameObject* go = Bind(limb);
-    if (!go) return;
+    GameObject* go = limb.object.Get();
+    if (!go && !(go = FindObject(limb))) return;
     const LimbPose& p = limb.pose;
     // What the pose leaves as it is is not written again: no renormalising, no move to mirror.
     Transform& t = go->transform();

@@ -108,7 +108,7 @@ private:
     void Sample(float normalizedTime);
     void Compose();
     void ApplyPose(Limb& limb);
-    GameObject* Bind(Limb& limb);
+    GameObject* FindObject(Limb& limb);
     size_t LimbIndex(const std::string& name);
 
     std::map<std::string, bool> _params;
