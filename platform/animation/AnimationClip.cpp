@@ -28,27 +28,18 @@ size_t LimbPoses::Slot(std::string_view name) {
 }
 
 void LimbPoses::SetEuler(std::string_view name, Vector3 eulerDegrees, Vector3 offset) {
-    const size_t slot = Slot(name);
-    EulerMemo& memo = _memos[slot];
-    if (!memo.valid || !BitwiseEqual(memo.degrees, eulerDegrees))
-        memo = {true, eulerDegrees, Quaternion::Euler(eulerDegrees)};
-    _entries[slot].second = {memo.rotation, offset};
+    SetEuler(Slot(name), eulerDegrees, offset);
 }
 
-void Pose::Blend(const Pose& from, const Pose& to, float weight, Pose& out) {
-    weight = Mathf::Clamp01(weight);
-    out.limbs.clear();
-    LimbPose rest;
-    for (auto& [name, a] : from.limbs) {
-        auto it = to.limbs.find(name);
-        const LimbPose& b = it != to.limbs.end() ? it->second : rest;
-        out.limbs[name] = {Quaternion::Slerp(a.rotation, b.rotation, weight),
-                           Vector3::Lerp(a.offset, b.offset, weight)};
-    }
-    for (auto& [name, b] : to.limbs)
-        if (!from.limbs.contains(name))
-            out.limbs[name] = {Quaternion::Slerp(rest.rotation, b.rotation, weight),
-                               Vector3::Lerp(rest.offset, b.offset, weight)};
+void LimbPoses::Name(const std::vector<std::string>& names) {
+    clear();
+    for (const std::string& name : names) Slot(name);
+    _named = _count;
+}
+
+void LimbPoses::Rest() {
+    _count = _named;
+    for (size_t i = 0; i < _count; ++i) _entries[i].second = LimbPose{};
 }
 
 }  // namespace platform

@@ -32,6 +32,17 @@ public:
     // Poses a limb from Euler angles. Each slot keeps the last angles it turned into a rotation:
     // clips hold many limbs at the same angles sample after sample.
     void SetEuler(std::string_view name, Vector3 eulerDegrees, Vector3 offset);
+    // The same for the limb at `index` (below size()), without looking up its name.
+    void SetEuler(size_t index, Vector3 eulerDegrees, Vector3 offset) {
+        EulerMemo& memo = _memos[index];
+        if (!memo.valid || !BitwiseEqual(memo.degrees, eulerDegrees))
+            memo = {true, eulerDegrees, Quaternion::Euler(eulerDegrees)};
+        _entries[index].second = {memo.rotation, offset};
+    }
+    // Holds exactly these limbs (distinct names), in this order and at rest: index i is names[i].
+    void Name(const std::vector<std::string>& names);
+    // Puts the limbs of the last Name() back to rest, keeping their indices, for the next sample.
+    void Rest();
     const_iterator find(std::string_view name) const {
         for (auto it = begin(); it != end(); ++it)
             if (it->first == name) return it;
@@ -40,7 +51,10 @@ public:
     bool contains(std::string_view name) const { return find(name) != end(); }
     size_t size() const { return _count; }
     bool empty() const { return _count == 0; }
-    void clear() { _count = 0; }  // keeps the storage for the next sample
+    void clear() {  // keeps the storage for the next sample
+        _count = 0;
+        _named = 0;
+    }
     iterator begin() { return _entries.begin(); }
     iterator end() { return _entries.begin() + static_cast<std::ptrdiff_t>(_count); }
     const_iterator begin() const { return _entries.begin(); }
@@ -57,6 +71,7 @@ private:
     std::vector<value_type> _entries;  // the first _count are in use
     std::vector<EulerMemo> _memos;     // one per entry, kept across clears
     size_t _count = 0;
+    size_t _named = 0;  // entries the last Name() held
 };
 
 // Poses of named limbs (child objects named "Head", "Torso", "LeftHand", ...).
@@ -66,9 +81,8 @@ struct Pose {
     void Set(std::string_view limb, Vector3 eulerDegrees, Vector3 offset = {}) {
         limbs.SetEuler(limb, eulerDegrees, offset);
     }
-    // Blends two poses into `out` (reusing its storage; it must be neither of them); a limb
-    // missing from one side blends from or to its rest pose.
-    static void Blend(const Pose& from, const Pose& to, float weight, Pose& out);
+    // Poses a clip's limb by its index in AnimationClip::limbs.
+    void Set(size_t limb, Vector3 eulerDegrees, Vector3 offset = {}) { limbs.SetEuler(limb, eulerDegrees, offset); }
 };
 
 // A point of a clip that calls the handler `name` on the animated object's components.
@@ -77,11 +91,14 @@ struct AnimationEventMark {
     std::string name;
 };
 
-// A procedural clip: `sample` writes the pose at a normalised time in [0, 1).
+// A procedural clip: `sample` writes the pose at a normalised time in [0, 1). A clip that lists
+// its limbs gets a pose holding them at rest, in that order, and may pose them by index; one
+// without a list names each limb it poses.
 struct AnimationClip {
     std::string name;
     float length = 1.0f;  // seconds per loop at speed 1
     bool loop = true;
+    std::vector<std::string> limbs;  // distinct names
     std::function<void(float normalizedTime, Pose& pose)> sample;
     std::vector<AnimationEventMark> events;
 };

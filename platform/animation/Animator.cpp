@@ -62,8 +62,12 @@ void Animator::Enter(const AnimatorState& state, bool fade) {
     _time = 0;
     _loops = 0;
     _fresh = true;
-    _fromPose = _lastPose;
+    for (Limb& limb : _limbs) {
+        limb.fadesFrom = limb.held;
+        limb.from = limb.pose;
+    }
     _fadeWeight = fade && _fade > 0 ? 0.0f : 1.0f;
+    _clipBound = false;
 }
 
 void Animator::Play(const std::string& stateName) {
@@ -98,27 +102,8 @@ void Animator::Advance(float dt) {
     }
     if (_fadeWeight < 1.0f) _fadeWeight = std::min(1.0f, _fadeWeight + step / _fade);
 
-    _sample.limbs.clear();
-    if (_clip->sample) {
-        float u = _clip->loop ? _time / length : after;
-        _clip->sample(u, _sample);
-    }
-    if (_fadeWeight < 1.0f) {
-        Pose::Blend(_fromPose, _sample, _fadeWeight, _blend);
-        std::swap(_sample, _blend);
-    }
-    // Limbs an earlier clip moved but this one leaves alone go back to rest. Samples mostly name
-    // the same limbs in the same order, so each is first looked for where the last sample had it.
-    size_t next = 0;
-    for (auto& [name, limb] : _lastPose.limbs) {
-        auto at = _sample.limbs.begin() + static_cast<std::ptrdiff_t>(next);
-        if (next < _sample.limbs.size() && at->first == name)
-            ++next;
-        else if (!_sample.limbs.contains(name))
-            _sample.limbs[name] = LimbPose{};
-    }
-    ApplyPose(_sample);
-    std::swap(_lastPose, _sample);
+    Sample(_clip->loop ? _time / length : after);
+    Compose();
 
     bool fresh = _fresh;
     _fresh = false;
@@ -165,44 +150,89 @@ void Animator::FireEvents(float from, float to, bool inclusiveStart) {
     }
 }
 
-Animator::Limb* Animator::FindLimb(const std::string& name) {
-    Limb* known = nullptr;
-    for (size_t k = 0, n = _limbs.size(); k < n && !known; ++k)
-        if (Limb& limb = _limbs[(_nextLimb + k) % n]; limb.name == name) known = &limb;
-    if (known && known->object) {
-        _nextLimb = static_cast<size_t>(known - _limbs.data()) + 1;
-        return known;
+void Animator::Sample(float normalizedTime) {
+    if (!_clipBound) {
+        _clipLimbs.clear();
+        for (const std::string& name : _clip->limbs) _clipLimbs.push_back(LimbIndex(name));
+        _sample.limbs.Name(_clip->limbs);
+        _clipBound = true;
     }
-    // Missing limbs are looked for again later: figures get their parts built after the animator.
-    GameObject* go = FindDescendant(gameObject(), name);
-    if (!go) return nullptr;
-    Limb limb{name, go, go->transform().LocalPosition(), go->transform().LocalRotation()};
-    if (known)
-        *known = std::move(limb);
+    if (_clip->limbs.empty())
+        _sample.limbs.clear();
     else
-        known = &_limbs.emplace_back(std::move(limb));
-    _nextLimb = static_cast<size_t>(known - _limbs.data()) + 1;
-    return known;
+        _sample.limbs.Rest();
+    if (_clip->sample) _clip->sample(normalizedTime, _sample);
+
+    for (Limb& limb : _limbs) limb.sampled = false;
+    size_t i = 0;
+    for (auto& [name, pose] : _sample.limbs) {
+        Limb& limb = _limbs[i < _clipLimbs.size() ? _clipLimbs[i] : LimbIndex(name)];
+        ++i;
+        limb.sampled = true;
+        limb.sample = pose;
+    }
 }
 
-void Animator::ApplyPose(const Pose& pose) {
-    for (auto& [name, p] : pose.limbs) {
-        Limb* limb = FindLimb(name);
-        if (!limb) continue;
-        GameObject* go = limb->object.Get();
-        if (!go) continue;
-        // What the pose leaves as it is is not written again: no renormalising, no move to mirror.
-        Transform& t = go->transform();
-        if (!limb->posed || !BitwiseEqual(p.rotation, limb->poseRotation) ||
-            !BitwiseEqual(t.LocalRotation(), limb->appliedRotation)) {
-            t.SetLocalRotation(limb->restRotation * p.rotation);
-            limb->posed = true;
-            limb->poseRotation = p.rotation;
-            limb->appliedRotation = t.LocalRotation();
+void Animator::Compose() {
+    // A cross-fade blends every limb either side poses (from or to rest); limbs an earlier clip
+    // moved but neither side poses go back to rest.
+    const bool fading = _fadeWeight < 1.0f;
+    const float weight = Mathf::Clamp01(_fadeWeight);
+    const LimbPose rest;
+    for (Limb& limb : _limbs) {
+        if (fading && (limb.fadesFrom || limb.sampled)) {
+            const LimbPose& a = limb.fadesFrom ? limb.from : rest;
+            const LimbPose& b = limb.sampled ? limb.sample : rest;
+            limb.pose = {Quaternion::Slerp(a.rotation, b.rotation, weight), Vector3::Lerp(a.offset, b.offset, weight)};
+        } else if (limb.sampled) {
+            limb.pose = limb.sample;
+        } else if (limb.held) {
+            limb.pose = rest;
+        } else {
+            continue;
         }
-        const Vector3 position = limb->restPosition + p.offset;
-        if (!BitwiseEqual(position, t.LocalPosition())) t.SetLocalPosition(position);
+        limb.held = true;
+        ApplyPose(limb);
     }
+}
+
+size_t Animator::LimbIndex(const std::string& name) {
+    for (size_t k = 0, n = _limbs.size(); k < n; ++k)
+        if (size_t at = (_nextLimb + k) % n; _limbs[at].name == name) {
+            _nextLimb = at + 1;
+            return at;
+        }
+    _limbs.emplace_back().name = name;
+    _nextLimb = _limbs.size();
+    return _limbs.size() - 1;
+}
+
+GameObject* Animator::FindObject(Limb& limb) {
+    // Missing limbs are looked for again later: figures get their parts built after the animator.
+    GameObject* go = FindDescendant(gameObject(), limb.name);
+    if (!go) return nullptr;
+    limb.object = go;
+    limb.restPosition = go->transform().LocalPosition();
+    limb.restRotation = go->transform().LocalRotation();
+    limb.posed = false;
+    return go;
+}
+
+void Animator::ApplyPose(Limb& limb) {
+    GameObject* go = limb.object.Get();
+    if (!go && !(go = FindObject(limb))) return;
+    const LimbPose& p = limb.pose;
+    // What the pose leaves as it is is not written again: no renormalising, no move to mirror.
+    Transform& t = go->transform();
+    if (!limb.posed || !BitwiseEqual(p.rotation, limb.poseRotation) ||
+        !BitwiseEqual(t.LocalRotation(), limb.appliedRotation)) {
+        t.SetLocalRotation(limb.restRotation * p.rotation);
+        limb.posed = true;
+        limb.poseRotation = p.rotation;
+        limb.appliedRotation = t.LocalRotation();
+    }
+    const Vector3 position = limb.restPosition + p.offset;
+    if (!BitwiseEqual(position, t.LocalPosition())) t.SetLocalPosition(position);
 }
 
 void Animator::Rebind() {
@@ -213,10 +243,12 @@ void Animator::Rebind() {
             go->transform().SetLocalPosition(limb.restPosition);
         }
     _limbs.clear();
-    _lastPose = {};
-    _fromPose = {};
+    _clipBound = false;
 }
 
-void Animator::OnDestroyed() { _limbs.clear(); }
+void Animator::OnDestroyed() {
+    _limbs.clear();
+    _clipBound = false;
+}
 
 }  // namespace platform

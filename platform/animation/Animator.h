@@ -82,6 +82,7 @@ public:
     std::string TypeName() const override { return "Animator"; }
 
 private:
+    // A limb some pose named, found under the animator's object or not (yet).
     struct Limb {
         std::string name;
         Ref<GameObject> object;
@@ -91,13 +92,24 @@ private:
         bool posed = false;
         Quaternion poseRotation{};
         Quaternion appliedRotation{};
+        // This update's sample, the pose of the last update (once posed, a limb is posed every
+        // update: at rest when no clip moves it) and the pose a cross-fade starts from.
+        bool sampled = false;
+        bool held = false;
+        bool fadesFrom = false;
+        LimbPose sample;
+        LimbPose pose;
+        LimbPose from;
     };
     const AnimatorState* Choose() const;
     const AnimatorState* FindState(const std::string& name) const;
     void Enter(const AnimatorState& state, bool fade);
     void FireEvents(float from, float to, bool inclusiveStart);
-    void ApplyPose(const Pose& pose);
-    Limb* FindLimb(const std::string& name);
+    void Sample(float normalizedTime);
+    void Compose();
+    void ApplyPose(Limb& limb);
+    GameObject* FindObject(Limb& limb);
+    size_t LimbIndex(const std::string& name);
 
     std::map<std::string, bool> _params;
     std::vector<AnimatorState> _states;
@@ -112,16 +124,16 @@ private:
     float _time = 0;     // seconds into the current loop
     int _loops = 0;      // loops completed in the current state
     bool _fresh = true;  // no time passed in the current state yet
-    Pose _fromPose;      // pose when the transition started
-    Pose _lastPose;
-    Pose _sample;  // scratch for the clip's sample, reused every update
-    Pose _blend;   // scratch for the cross-fade
+    Pose _sample;        // scratch for the clip's sample, reused every update
     float _fadeWeight = 1.0f;
 
-    // Found limbs, in the order poses first named them; poses name them in the same order every
-    // update, so the search starts after the last one found.
+    // Limbs in the order poses first named them; a clip naming its limbs each sample names them
+    // in the same order every update, so the search starts after the last one found.
     std::vector<Limb> _limbs;
     size_t _nextLimb = 0;
+    // The limb of each of the current clip's listed limbs, found when the clip starts.
+    std::vector<size_t> _clipLimbs;
+    bool _clipBound = false;
     std::set<std::string> _warned;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/math/Quaternion.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -11,17 +14,50 @@ Quaternion AboutUnitAxis(float degrees, Vector3 n) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+bool IsPlusZero(float degrees) { return std::bit_cast<uint32_t>(degrees) == 0; }
+
 // The same about an axis with no negative component: a turn of +0 (most Euler angles) gives
 // exactly the identity there, so its sine and cosine can be skipped.
 Quaternion AboutBasisAxis(float degrees, Vector3 n) {
-    if (degrees == 0.0f && !std::signbit(degrees)) return Quaternion::identity();
+    if (IsPlusZero(degrees)) return Quaternion::identity();
     return AboutUnitAxis(degrees, n);
+}
+
+// Sine and cosine of half a turn, as AboutUnitAxis takes them; no turn until Set.
+struct HalfTurn {
+    float s = 0, c = 1;
+    // Whether neither is zero, NaN or so small that a product of two such rounds to zero.
+    bool Set(float degrees) {
+        constexpr float kTiny = 0x1p-60f;
+        float half = degrees * Mathf::Deg2Rad * 0.5f;
+        s = std::sin(half);
+        c = std::cos(half);
+        return std::fabs(s) >= kTiny && std::fabs(c) >= kTiny;
+    }
+};
+
+// Euler() when an angle is +0, without multiplying by the identity. Term by term, the product's
+// terms holding an exact zero are signed zeros, which leave a non-zero term as it is and sum to
+// +0 where every term is one; so these are the product to the bit, provided that no term meant
+// to be non-zero is zero, which the turns being plain ensures.
+std::optional<Quaternion> EulerWithAZeroAngle(float xDeg, float yDeg, float zDeg) {
+    const bool x0 = IsPlusZero(xDeg), y0 = IsPlusZero(yDeg), z0 = IsPlusZero(zDeg);
+    if (!x0 && !y0 && !z0) return std::nullopt;
+    HalfTurn x, y, z;
+    if ((!x0 && !x.Set(xDeg)) || (!y0 && !y.Set(yDeg)) || (!z0 && !z.Set(zDeg))) return std::nullopt;
+    if (y0 && z0) return x0 ? Quaternion::identity() : Quaternion{x.s, 0, 0, x.c};
+    if (x0 && y0) return Quaternion{0, 0, z.s, z.c};
+    if (x0 && z0) return Quaternion{0, y.s, 0, y.c};
+    if (z0) return Quaternion{y.c * x.s, y.s * x.c, -(y.s * x.s), y.c * x.c};
+    if (y0) return Quaternion{x.s * z.c, -(x.s * z.s), x.c * z.s, x.c * z.c};
+    return Quaternion{y.s * z.s, y.s * z.c, y.c * z.s, y.c * z.c};
 }
 }  // namespace
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) { return AboutUnitAxis(degrees, axis.normalized()); }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
+    if (std::optional<Quaternion> q = EulerWithAZeroAngle(xDeg, yDeg, zDeg)) return *q;
     // The basis axes are unit already (normalising them is exact), so skip the square roots.
     return AboutBasisAxis(yDeg, Vector3::up()) * AboutBasisAxis(xDeg, Vector3::right()) *
            AboutBasisAxis(zDeg, Vector3::forward());

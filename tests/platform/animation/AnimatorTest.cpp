@@ -49,6 +49,15 @@ std::shared_ptr<AnimationClip> SwingClip(float length, std::vector<AnimationEven
 
 constexpr float kDt = 1.0f / 60.0f;
 
+// A figure whose head and right hand the tests pose.
+class AnimatedFigure : public testing::Test {
+protected:
+    Engine engine;
+    GameObject& go = MakeFigure();
+    Transform* head = go.transform().Find("Body/Head");
+    Transform* hand = go.transform().Find("Body/RightHand");
+};
+
 }  // namespace
 
 TEST(Pose, AClearedPoseHoldsOnlyWhatIsSetAgain) {
@@ -98,6 +107,32 @@ TEST(Pose, EulerAnglesGiveExactlyTheRotationOfQuaternionEuler) {
     p.Set("Body", {0, 90, 0});
     EXPECT_EQ(p.limbs.size(), samples.back().size());
     EXPECT_TRUE(BitwiseEqual(p.limbs.find("Body")->second.rotation, Quaternion::Euler(0, 90, 0)));
+}
+
+TEST(Pose, NamedLimbsArePosedByIndexAndPutBackToRestForEachSample) {
+    Pose p;
+    p.Set("LeftLeg", {0, 0, 30});
+    p.limbs.Name({"Head", "Torso"});
+    ASSERT_EQ(p.limbs.size(), 2u);
+    for (size_t sample = 0; sample < 2; ++sample) {
+        p.Set(size_t{1}, {0, 20, 0}, {0, 1, 0});
+        p.Set("RightHand", {5, 0, 0});  // a limb not named is added after them
+        ASSERT_EQ(p.limbs.size(), 3u);
+        auto entry = p.limbs.begin();
+        EXPECT_EQ(entry->first, "Head");
+        EXPECT_TRUE(BitwiseEqual(entry->second.rotation, Quaternion::identity()));
+        EXPECT_EQ((++entry)->first, "Torso");
+        EXPECT_TRUE(BitwiseEqual(entry->second.rotation, Quaternion::Euler(0, 20, 0)));
+        EXPECT_EQ((++entry)->first, "RightHand");
+        p.limbs.Rest();
+        ASSERT_EQ(p.limbs.size(), 2u);
+        EXPECT_EQ(p.limbs.find("Torso")->second.offset, Vector3{});
+    }
+    // Clearing forgets the names: resting holds nothing.
+    p.limbs.clear();
+    p.Set("Torso", {1, 0, 0});
+    p.limbs.Rest();
+    EXPECT_TRUE(p.limbs.empty());
 }
 
 TEST(Animator, PicksTheClipFromTheBoolParameters) {
@@ -182,11 +217,7 @@ TEST(Animator, FindsALimbRebuiltUnderTheSameNameWithItsOwnRestPose) {
     EXPECT_FALSE(body.Find("RightLeg")->LocalRotation() == Quaternion::identity());
 }
 
-TEST(Animator, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
-    Engine engine;
-    GameObject& go = MakeFigure();
-    Transform* head = go.transform().Find("Body/Head");
-    Transform* hand = go.transform().Find("Body/RightHand");
+TEST_F(AnimatedFigure, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
     auto clip = SwingClip(1.0f);
     clip->sample = [](float u, Pose& p) {
         p.Set("Head", {-10, 0, 0});
@@ -208,6 +239,52 @@ TEST(Animator, ALimbHeldStillIsNotWrittenAgainButAnOutsideChangeIsPosedOver) {
     engine.RunFrame(kDt);
     EXPECT_TRUE(BitwiseEqual(head->LocalRotation(), held));
     EXPECT_EQ(hand->LocalPosition(), (Vector3{0, 1.1f, 0}));
+}
+
+TEST_F(AnimatedFigure, AListedLimbASampleLeavesAloneIsAtRest) {
+    auto clip = SwingClip(1.0f);
+    clip->limbs = {"Head", "RightHand", "Missing"};
+    clip->sample = [](float u, Pose& p) {
+        if (u < 0.5f) p.Set(size_t{0}, {-10, 0, 0}, {0, 0.5f, 0});
+        p.Set(size_t{1}, {360.0f * u, 0, 0});
+        p.Set(size_t{2}, {45, 0, 0});
+    };
+    Animator& anim = go.AddComponent<Animator>();
+    anim.AddState({"Nod", clip, {}, 0});
+    engine.RunFor(0.25f);
+    EXPECT_TRUE(head->LocalRotation() == Quaternion::Euler(-10, 0, 0));
+    EXPECT_EQ(head->LocalPosition(), (Vector3{0, 1.5f, 0}));
+    engine.RunFor(0.5f);
+    EXPECT_TRUE(BitwiseEqual(head->LocalRotation(), Quaternion::identity()));
+    EXPECT_EQ(head->LocalPosition(), (Vector3{0, 1, 0}));
+    EXPECT_TRUE(hand->LocalRotation() == Quaternion::Euler(360.0f * anim.NormalizedTime(), 0, 0));
+
+    // A listed limb built later is posed from then on.
+    GameObject& late = GameObject::Create("Missing", &go.transform());
+    engine.RunFrame(kDt);
+    EXPECT_TRUE(late.transform().LocalRotation() == Quaternion::Euler(45, 0, 0));
+}
+
+TEST_F(AnimatedFigure, ACrossFadeBlendsEachLimbFromOrToItsRestPose) {
+    auto nod = SwingClip(1.0f);
+    nod->sample = [](float, Pose& p) { p.Set("Head", {80, 0, 0}); };
+    auto wave = SwingClip(1.0f);
+    wave->limbs = {"RightHand"};
+    wave->sample = [](float, Pose& p) { p.Set(size_t{0}, {0, 0, 120}); };
+    Animator& anim = go.AddComponent<Animator>();
+    anim.SetCrossFadeDuration(0.25f);
+    anim.SetStates({{"Nod", nod, {}, 0}, {"Wave", wave, {{"Waving", true}}, 1}});
+    anim.Advance(0.1f);
+    EXPECT_TRUE(head->LocalRotation() == Quaternion::Euler(80, 0, 0));
+
+    anim.SetBool("Waving", true);
+    anim.Advance(0.1f);  // 0.4 of the way
+    EXPECT_TRUE(head->LocalRotation() == Quaternion::Slerp(Quaternion::Euler(80, 0, 0), Quaternion::identity(), 0.4f));
+    EXPECT_TRUE(hand->LocalRotation() == Quaternion::Slerp(Quaternion::identity(), Quaternion::Euler(0, 0, 120), 0.4f));
+    anim.Advance(0.2f);
+    EXPECT_FALSE(anim.IsInTransition());
+    EXPECT_TRUE(BitwiseEqual(head->LocalRotation(), Quaternion::identity()));
+    EXPECT_TRUE(hand->LocalRotation() == Quaternion::Euler(0, 0, 120));
 }
 
 TEST(Animator, SpeedZeroFreezesPoseTimeAndEvents) {

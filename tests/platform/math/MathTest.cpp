@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "platform/math/Math.h"
 
@@ -34,9 +35,13 @@ TEST(Quaternion, EulerAppliesZThenXThenY) {
 }
 
 TEST(Quaternion, EulerIsBitForBitTheProductOfItsThreeTurns) {
-    // Poses are compared and replayed exactly, so no shortcut may move a bit, signed zeros included.
-    const Vector3 cases[] = {{0, 0, 0},     {-0.0f, 0, -0.0f}, {8, 0, 0},    {0, -4, 0},
-                             {0, 0, 1e-3f}, {-360, 180, 90},   {30, 40, 50}, {-0.0f, -25, 0}};
+    // Poses are compared and replayed exactly, so no shortcut may move a bit, signed zeros included:
+    // every mix of zero, tiny (whose products vanish), huge and usual angles on the three axes.
+    const float angles[] = {0, -0.0f, 1e-45f, -1e-30f, 1e-19f, 8, -45, 90, 179.99f, 180, -360, 720, 3e37f};
+    std::vector<Vector3> cases;
+    for (float x : angles)
+        for (float y : angles)
+            for (float z : angles) cases.push_back({x, y, z});
     for (Vector3 e : cases) {
         Quaternion q = Quaternion::Euler(e);
         Quaternion manual = Quaternion::AngleAxis(e.y, Vector3::up()) * Quaternion::AngleAxis(e.x, Vector3::right()) *
