@@ -270,7 +270,9 @@ void CharacterBehaviour::OnPhysicsStep() {
     if (side.hit) {
         Vector3 v = side.isRight ? -transform().Right() : transform().Right();
         platform::Quaternion q = platform::Quaternion::FromTo(v, side.hit->normal);
-        float y = q.eulerAngles().y;
+        // Square to the wall already, the usual case: FromTo's exact identity turns by nothing.
+        const bool square = q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
+        float y = square ? 0 : q.eulerAngles().y;
         if (y >= 180) y -= 360;
         float t = platform::Mathf::Clamp(_rotationSpeed * step, 0, 1);
         if (y * t != 0) {
