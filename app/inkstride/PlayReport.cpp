@@ -42,6 +42,8 @@ constexpr int kSettleFrames = 45;
 constexpr int kRaceShotFrames = 140;
 constexpr int kBoardSettleFrames = 120;
 constexpr int kBricksShotFrames = 20;
+// Frames after the payout lands on the balance; the panel moves on a second after it.
+constexpr int kPayoutSettleFrames = 15;
 // The most to wait beyond the frames for a shot's moment.
 constexpr int kMostExtraFrames = 600;
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
@@ -95,7 +97,12 @@ PlayReport::PlayReport() {
             if (type != "GameOverPanel") return;
             // The screen as the player meets it, before the claim; then the reward paid in.
             ShootAfter("GameOver", 1, GameOverReady);
-            ShootAfter("Payout", 200);
+            // Once the claimed coins have landed on the balance and its counter has settled.
+            ShootAfter("Payout", kPayoutSettleFrames,
+                       [opened = PlayerData::Instance().CurrencyAmount(), paidFrames = 0]() mutable {
+                           if (PlayerData::Instance().CurrencyAmount() != opened) ++paidFrames;
+                           return paidFrames >= kPayoutSettleFrames;
+                       });
         });
     if (platform::Screenshots::Enabled()) {
         _renderHook = platform::Engine::Get().AddHook(platform::FrameStage::Render, [this] {
