@@ -65,10 +65,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
         if (i + kWritesAhead < count && _tweens[i + kWritesAhead].writes)
             __builtin_prefetch(_tweens[i + kWritesAhead].writes, 1);
         internal::TweenCore* t = _tweens[i].core.get();
-        if (t->State() != TweenState::Running || t->Parent()) {
-            dead = dead || t->IsKilled() || t->Parent();
-            continue;
-        }
+        // Advance itself passes over paused, killed and nested cores.
         t->Advance(t->options.realTime ? unscaledDelta : scaledDelta);
         dead = dead || t->IsKilled() || t->Parent();
     }
