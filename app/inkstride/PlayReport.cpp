@@ -114,6 +114,9 @@ PlayReport::PlayReport() {
 }
 
 PlayReport::~PlayReport() {
+    // A quit can come before the last shots' frames have passed (a slow machine draws fewer frames
+    // in the game's time): they are taken from the last drawn frame rather than lost.
+    for (const PendingShot& shot : _pendingShots) platform::Screenshots::Take(shot.file);
     if (auto* engine = platform::Engine::Current()) {
         if (_renderHook) engine->RemoveHook(_renderHook);
         if (_firstFrameHook) engine->RemoveHook(_firstFrameHook);

@@ -86,7 +86,7 @@ CollisionFlags CharacterMover::Move(Vector3 displacement) {
         from.setOrigin(position);
         to.setOrigin(position + remaining);
         SweepCallback cb(from.getOrigin(), to.getOrigin(), self, dir, mask);
-        world.Bullet().convexSweepTest(capsule, from, to, cb);
+        world.SweepTest(*capsule, from, to, cb);
         if (!cb.hasHit()) {
             position += remaining;
             break;

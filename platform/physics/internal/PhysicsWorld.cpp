@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <LinearMath/btTransformUtil.h>
+
 #include "platform/physics/Collider.h"
 #include "platform/physics/QuadCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -17,10 +19,19 @@ namespace {
 // Rays and sweeps longer than this are cut short: Bullet works in floats.
 constexpr float kMaxQueryDistance = 10000.0f;
 
+// Few colliders: one pass over a mask's candidates beats walking the broadphase tree; many: the
+// tree wins.
+constexpr size_t kLinearRayLimit = 200;
+
 // How long a body must have been (nearly) still before its island sleeps. Bullet's 2 s kept a
 // fallen brick wall in the solver for well over a second after it had visibly come to rest;
 // 0.4 s is the delay PhysX gives its bodies.
 constexpr float kSleepDelay = 0.4f;
+
+// The contact solver stops iterating once a pass changes the impulses by less than this (the sum
+// of their squared changes); by default Bullet runs all ten passes, also for contacts that settled
+// after the first few.
+constexpr float kSolverResidual = 1e-4f;
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -83,7 +94,7 @@ WorldSlot& Slot() {
 
 PhysicsWorld::PhysicsWorld() {
     _config = std::make_unique<btDefaultCollisionConfiguration>();
-    _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _dispatcher = std::make_unique<internal::VolumeDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _filter = std::make_unique<PairFilter>();
     _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
@@ -92,6 +103,7 @@ PhysicsWorld::PhysicsWorld() {
         std::make_unique<internal::DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
     _world->setGravity(ToBt(_gravity));
     _world->SetSleepDelay(kSleepDelay);
+    _world->getSolverInfo().m_leastSquaresResidualThreshold = kSolverResidual;
     // Scenery does not move by itself: its bounds are refreshed when its transform moves.
     _world->setForceUpdateAllAabbs(false);
     std::fill(std::begin(_layerMask), std::end(_layerMask), 0xFFFFFFFFu);
@@ -269,8 +281,13 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 void PhysicsWorld::SyncTransforms() {
     _syncedFrame = Time::frameCount();
     _syncedStep = _stepCount;
-    // A rebuild may reorder nothing (it keeps the slot), so plain indexing is safe.
-    for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(*_colliders[i]);
+    // A rebuild may reorder nothing (it keeps the slot), so plain indexing is safe. Most colliders
+    // did not move: that is told here, without a call.
+    for (size_t i = 0; i < _colliders.size(); ++i) {
+        Collider& c = *_colliders[i];
+        const GameObject& go = c.gameObject();
+        if (go.transform().Version() != c._syncedVersion || go.Layer() != c._layer) SyncCollider(c);
+    }
 }
 
 void PhysicsWorld::SetGravity(Vector3 g) {
@@ -400,12 +417,13 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
     fromPose.setOrigin(from);
     toPose.setIdentity();
     toPose.setOrigin(to);
-    // Most colliders are on layers the ray does not look at: they are left out before any test.
+    // Most colliders are on layers the ray does not look at: they are left out before any test,
+    // and so are triggers, which is all a ray's needsCollision would have asked.
     for (uint32_t index : RayCandidates(static_cast<uint32_t>(cb.m_collisionFilterMask))) {
         if (cb.m_closestHitFraction == 0) return;
         btCollisionObject* object = _rayEntries[index].object;
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !cb.needsCollision(proxy)) continue;
+        if (!proxy) continue;
         const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
         btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1, lambdaMin = 0;
@@ -414,6 +432,71 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
         btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb);
     }
+}
+
+namespace {
+
+// Passes on a sweep's hits that are closer than the closest so far, and notes a hit at exactly the
+// same fraction: which of two such hits wins depends on the order the objects are tried in.
+struct TieWatch : btCollisionWorld::ConvexResultCallback {
+    explicit TieWatch(btCollisionWorld::ConvexResultCallback& cb) : target(cb) {}
+    // Lets hits at the target's closest fraction through to addSingleResult.
+    void Arm() { m_closestHitFraction = std::nextafter(target.m_closestHitFraction, btScalar(2)); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction < target.m_closestHitFraction) return target.addSingleResult(r, normalInWorldSpace);
+        tie = tie || r.m_hitFraction == target.m_closestHitFraction;
+        return target.m_closestHitFraction;
+    }
+    btCollisionWorld::ConvexResultCallback& target;
+    bool tie = false;
+};
+
+}  // namespace
+
+void PhysicsWorld::SweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                             btCollisionWorld::ClosestConvexResultCallback& cb) const {
+    // The objects Bullet's sweep would try are those whose broadphase bounds, grown by the shape's,
+    // the sweep's line meets: the same test on each candidate in turn finds the same closest hit
+    // without walking the tree, whose boxes span the level. Only the order differs, and it decides
+    // nothing unless two hits tie, which is left to Bullet.
+    if (_colliders.size() > kLinearRayLimit) {
+        _world->convexSweepTest(&shape, from, to, cb);
+        return;
+    }
+    btVector3 shapeMin, shapeMax;
+    {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+        btTransform rotation;
+        rotation.setIdentity();
+        rotation.setRotation(from.getRotation());
+        shape.calculateTemporalAabb(rotation, btVector3(0, 0, 0), angular, 1, shapeMin, shapeMax);
+    }
+    const btVector3 sweep = to.getOrigin() - from.getOrigin();
+    const btVector3 dir = sweep.fuzzyZero() ? btVector3(0, 0, 0) : sweep.normalized();
+    const btVector3 inverse(dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
+                            dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
+                            dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]);
+    const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    const btScalar lambdaMax = dir.dot(sweep);
+    TieWatch watch(cb);
+    for (uint32_t index : RayCandidates(static_cast<uint32_t>(cb.m_collisionFilterMask))) {
+        btCollisionObject* object = _rayEntries[index].object;
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !cb.needsCollision(proxy)) continue;
+        const btDbvtVolume& volume = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+        btVector3 bounds[2] = {volume.Mins() - shapeMax, volume.Maxs() - shapeMin};
+        btScalar tmin = 1;
+        if (!btRayAabb2(from.getOrigin(), inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+        watch.Arm();
+        btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), watch, 0);
+        if (watch.tie) break;
+    }
+    if (!watch.tie) return;
+    cb.m_closestHitFraction = 1;
+    cb.m_hitCollisionObject = nullptr;
+    _world->convexSweepTest(&shape, from, to, cb);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask) {
@@ -425,8 +508,6 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
     ClosestRay cb(from, to);
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = static_cast<int>(mask.value);
-    // Few colliders: one pass with the mask first beats walking the tree; many: the tree wins.
-    constexpr size_t kLinearRayLimit = 200;
     if (_colliders.size() <= kLinearRayLimit)
         RayTest(from, to, cb);
     else
@@ -472,36 +553,53 @@ void PhysicsWorld::Step(float dt) {
     ++_stepCount;
 }
 
+bool PhysicsWorld::Touching(const internal::VolumeDispatcher::VolumePair& v) {
+    using Contact = internal::VolumeDispatcher::Contact;
+    switch (v.contact) {
+        case Contact::Apart:
+            return false;
+        case Contact::Overlapping:
+            return true;
+        case Contact::Unchanged:
+            return std::binary_search(_touching.begin(), _touching.end(), TouchKey(*v.pair));
+        case Contact::Manifold:
+            break;
+    }
+    if (!v.pair->m_algorithm) return false;
+    _manifolds.resize(0);
+    v.pair->m_algorithm->getAllContactManifolds(_manifolds);
+    for (int m = 0; m < _manifolds.size(); ++m)
+        for (int p = 0; p < _manifolds[m]->getNumContacts(); ++p)
+            if (_manifolds[m]->getContactPoint(p).getDistance() < 0) return true;
+    return false;
+}
+
+std::pair<Collider*, Collider*> PhysicsWorld::TriggerFirst(const btBroadphasePair& pair) {
+    auto* a = static_cast<Collider*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+    auto* b = static_cast<Collider*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+    // The trigger goes first; two triggers are ordered by id.
+    if (!a->_isTrigger || (b->_isTrigger && b->_id < a->_id)) std::swap(a, b);
+    return {a, b};
+}
+
+std::pair<uint64_t, uint64_t> PhysicsWorld::TouchKey(const btBroadphasePair& pair) {
+    auto [trigger, other] = TriggerFirst(pair);
+    return {trigger->_id, other->_id};
+}
+
 void PhysicsWorld::DetectVolumes() {
     struct Entry {
         Ref<Collider> trigger, other;
     };
     std::vector<Entry> entries;
     _scratchPairs.clear();
-    btBroadphasePairArray& pairs = _world->getPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        btBroadphasePair& pair = pairs[i];
-        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if ((!IsTriggerObject(a) && !IsTriggerObject(b)) || !pair.m_algorithm) continue;
-        _manifolds.resize(0);
-        pair.m_algorithm->getAllContactManifolds(_manifolds);
-        bool touching = false;
-        for (int m = 0; m < _manifolds.size() && !touching; ++m)
-            for (int p = 0; p < _manifolds[m]->getNumContacts(); ++p)
-                if (_manifolds[m]->getContactPoint(p).getDistance() < 0) {
-                    touching = true;
-                    break;
-                }
-        if (!touching) continue;
-        auto* ca = static_cast<Collider*>(a->getUserPointer());
-        auto* cb = static_cast<Collider*>(b->getUserPointer());
-        // The trigger goes first; two triggers are ordered by id.
-        if (!ca->_isTrigger || (cb->_isTrigger && cb->_id < ca->_id)) std::swap(ca, cb);
-        std::pair<uint64_t, uint64_t> key{ca->_id, cb->_id};
+    for (const auto& v : _dispatcher->VolumePairs()) {
+        if (!Touching(v)) continue;
+        auto [trigger, other] = TriggerFirst(*v.pair);
+        std::pair<uint64_t, uint64_t> key{trigger->_id, other->_id};
         _scratchPairs.push_back(key);
         if (!std::binary_search(_touching.begin(), _touching.end(), key))
-            entries.push_back({Ref<Collider>(ca), Ref<Collider>(cb)});
+            entries.push_back({Ref<Collider>(trigger), Ref<Collider>(other)});
     }
     std::sort(_scratchPairs.begin(), _scratchPairs.end());
     _touching.swap(_scratchPairs);

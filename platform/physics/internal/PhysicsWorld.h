@@ -11,6 +11,7 @@
 #include "platform/math/Math.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/internal/DynamicsWorld.h"
+#include "platform/physics/internal/VolumeDispatcher.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -51,6 +52,10 @@ public:
 
     std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask);
     std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mask);
+    // The closest hit of `shape` swept from `from` to `to`, as Bullet's convexSweepTest reports it;
+    // triggers are never hit.
+    void SweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ClosestConvexResultCallback& cb) const;
 
     Vector3 Gravity() const { return _gravity; }
     void SetGravity(Vector3 g);
@@ -71,13 +76,19 @@ private:
     void AddToBullet(Collider& c);
     void RemoveFromBullet(Collider& c);
     void DetectVolumes();
-    // Bullet's ray test over the world's colliders, without walking the broadphase tree.
+    // Whether a trigger pair of the last collision pass overlaps.
+    bool Touching(const internal::VolumeDispatcher::VolumePair& v);
+    // A trigger pair's colliders, the trigger first.
+    static std::pair<Collider*, Collider*> TriggerFirst(const btBroadphasePair& pair);
+    static std::pair<uint64_t, uint64_t> TouchKey(const btBroadphasePair& pair);
+    // Bullet's ray test over the non-trigger colliders on the callback's mask, without walking the
+    // broadphase tree (the callback's needsCollision is not asked).
     void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
     RaycastHit MakeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
                        float distance) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> _config;
-    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<internal::VolumeDispatcher> _dispatcher;
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btOverlapFilterCallback> _filter;

@@ -85,6 +85,27 @@ TEST_F(TriggerTest, StaticCollidersDoNotEnterTriggersButDynamicBodiesDo) {
     EXPECT_EQ(probe.entered, 0);
 }
 
+TEST_F(TriggerTest, ABodyThatFallsAsleepInsideAndWakesThereDoesNotEnterAgain) {
+    Box("Ground", {5, -0.5f, 0}, {4, 1, 4}, "Ground");
+    auto& brick = Box("Brick", {5, 0.3f, 0}, {0.5f, 0.5f, 0.5f}, "Brick");
+    auto& brickProbe = brick.gameObject().AddComponent<VolumeProbe>();
+    auto& body = brick.gameObject().AddComponent<RigidBody>();
+    // A ball has no exact overlap test with a box: Bullet's contacts decide for it.
+    GameObject& ball = GameObject::Create("Ball");
+    ball.transform().SetPosition({5, 3, 1.5f});
+    ball.AddComponent<SphereCollider>().SetRadius(0.25f);
+    auto& ballProbe = ball.AddComponent<VolumeProbe>();
+    ball.AddComponent<RigidBody>();
+    engine.RunFor(3.0f, 0.02f);  // both settle on the ground inside the volume, and sleep
+    ASSERT_EQ(brickProbe.entered, 1);
+    ASSERT_EQ(ballProbe.entered, 1);
+    ASSERT_NEAR(body.Velocity().y, 0, 1e-6f);
+    body.AddImpulse({0, 0.5f, 0});
+    engine.RunFor(1.0f, 0.02f);  // a hop that stays inside
+    EXPECT_EQ(brickProbe.entered, 1);
+    EXPECT_EQ(finishProbe->entered, 2);
+}
+
 TEST_F(TriggerTest, NoStepRunsWhileTheTimeScaleIsZero) {
     runner->transform().SetPosition({5, 0.01f, 0});
     Time::SetTimeScale(0.0f);
