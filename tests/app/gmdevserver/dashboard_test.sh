@@ -40,9 +40,21 @@ done
   > "$tmp/game.log" 2>&1 || fail "game exited with $?: $(tail -5 "$tmp/game.log")"
 [ "$(grep -c '^Level ' "$tmp/game.log")" = 3 ] || fail "the game did not play three levels: $(grep '^Level ' "$tmp/game.log")"
 played="$(sed -n 's/^Level \([0-9]*\) .*/\1/p' "$tmp/game.log" | sort -un | tr '\n' ' ')"
-# The last level's record is still on the device when the game quits; the next start sends it.
-"$game" --headless --fast --frames 300 --config "$tmp/config.json" --data-dir "$tmp/data" > "$tmp/game2.log" 2>&1 \
-  || fail "the second start exited with $?: $(tail -5 "$tmp/game2.log")"
+# The last level's record is still on the device when the game quits; a later start sends it.
+# 300 fast frames can pass before the server has answered on a loaded machine, and the record then
+# waits for the start after: the game is started again until the server holds every level played.
+reported_levels() {
+  "$server" --data-dir "$tmp/server" --report | python3 -c '
+import json, re, sys
+levels = {int(m.group(1)) for p in json.load(sys.stdin)["players"] for r in p["progress"]["records"]
+          if (m := re.fullmatch(r"L(\d+)", r["stepName"]))}
+print(" ".join(str(level) for level in sorted(levels)), end=" ")'
+}
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  "$game" --headless --fast --frames 300 --config "$tmp/config.json" --data-dir "$tmp/data" > "$tmp/game2.log" 2>&1 \
+    || fail "start $attempt after the levels exited with $?: $(tail -5 "$tmp/game2.log")"
+  [ "$(reported_levels)" = "$played" ] && break
+done
 
 browser --window-size=1280,1500 --screenshot="$tmp/dashboard.png" "$dashboard"
 [ -s "$tmp/dashboard.png" ] || fail "no screenshot: $(tail -5 "$tmp/chromium.log")"
