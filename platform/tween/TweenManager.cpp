@@ -9,10 +9,8 @@ namespace platform {
 
 namespace {
 TweenManager* g_current = nullptr;
-// Cores live apart on the heap: asking for one a few places ahead hides most of the wait for it,
-// and for what it writes to (elsewhere again) a few places nearer.
+// Cores live apart on the heap: asking for one a few places ahead hides most of the wait for it.
 constexpr size_t kPrefetchAhead = 8;
-constexpr size_t kWritesAhead = 4;
 }  // namespace
 
 TweenManager::TweenManager() = default;
@@ -20,8 +18,8 @@ TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() {
     if (g_current == this) g_current = nullptr;
     // Dropped without callbacks: whatever they would touch may already be gone.
-    for (auto& t : _tweens) t.core->SetManager(nullptr);
-    for (auto& t : _pending) t.core->SetManager(nullptr);
+    for (auto& t : _tweens) t->SetManager(nullptr);
+    for (auto& t : _pending) t->SetManager(nullptr);
 }
 
 TweenManager* TweenManager::Current() { return g_current; }
@@ -30,12 +28,11 @@ void TweenManager::SetCurrent(TweenManager* manager) { g_current = manager; }
 void TweenManager::Add(std::shared_ptr<internal::TweenCore> core) {
     if (!core) return;
     core->SetManager(this);
-    const void* writes = core->WriteHint();
-    _pending.push_back({std::move(core), writes});
+    _pending.push_back(std::move(core));
 }
 
 void TweenManager::Compact() {
-    auto dead = [](const Entry& t) { return t.core->IsKilled() || t.core->Parent(); };
+    auto dead = [](const std::shared_ptr<internal::TweenCore>& t) { return t->IsKilled() || t->Parent(); };
     std::erase_if(_tweens, dead);
     std::erase_if(_pending, dead);
 }
@@ -61,10 +58,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     const size_t count = _tweens.size();
     bool dead = false;
     for (size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) _tweens[i + kPrefetchAhead].core->Prefetch();
-        if (i + kWritesAhead < count && _tweens[i + kWritesAhead].writes)
-            __builtin_prefetch(_tweens[i + kWritesAhead].writes, 1);
-        internal::TweenCore* t = _tweens[i].core.get();
+        if (i + kPrefetchAhead < count) _tweens[i + kPrefetchAhead]->Prefetch();
+        internal::TweenCore* t = _tweens[i].get();
         // Advance itself passes over paused, killed and nested cores.
         t->Advance(t->options.realTime ? unscaledDelta : scaledDelta);
         dead = dead || t->IsKilled() || t->Parent();
@@ -77,7 +72,7 @@ std::vector<std::shared_ptr<internal::TweenCore>> TweenManager::Matching(const v
     std::vector<std::shared_ptr<internal::TweenCore>> found;
     if (!target) return found;
     for (const auto* list : {&_tweens, &_pending})
-        for (const auto& [t, writes] : *list)
+        for (const auto& t : *list)
             if (!t->IsKilled() && !t->Parent() && t->options.Rare().target == target) found.push_back(t);
     return found;
 }
@@ -104,7 +99,7 @@ int TweenManager::Complete(const void* target) {
 int TweenManager::KillAll(bool complete) {
     std::vector<std::shared_ptr<internal::TweenCore>> all;
     for (const auto* list : {&_tweens, &_pending})
-        for (const auto& [t, writes] : *list)
+        for (const auto& t : *list)
             if (!t->IsKilled() && !t->Parent()) all.push_back(t);
     for (auto& t : all) t->Kill(complete);
     if (!_updating) Compact();
@@ -120,7 +115,7 @@ bool TweenManager::IsTweening(const void* target, bool alsoCheckIfPlaying) const
 int TweenManager::Count() const {
     int n = 0;
     for (const auto* list : {&_tweens, &_pending})
-        for (const auto& [t, writes] : *list)
+        for (const auto& t : *list)
             if (!t->IsKilled() && !t->Parent()) ++n;
     return n;
 }

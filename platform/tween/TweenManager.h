@@ -40,18 +40,12 @@ public:
     void Add(std::shared_ptr<internal::TweenCore> core);
 
 private:
-    // A core and what its update writes to, read once so that the walk can ask for it ahead.
-    struct Entry {
-        std::shared_ptr<internal::TweenCore> core;
-        const void* writes = nullptr;
-    };
-
     std::vector<std::shared_ptr<internal::TweenCore>> Matching(const void* target) const;
     // Drops killed cores and those nested in sequences since.
     void Compact();
 
-    std::vector<Entry> _tweens;
-    std::vector<Entry> _pending;
+    std::vector<std::shared_ptr<internal::TweenCore>> _tweens;
+    std::vector<std::shared_ptr<internal::TweenCore>> _pending;
     bool _updating = false;
 };
 

@@ -16,7 +16,6 @@ public:
     PathTween(std::function<Vector3()> getter, std::function<void(Vector3)> setter, std::vector<Vector3> waypoints,
               float duration);
 
-    const void* WriteHint() const override { return FirstWord(_setter); }
     void SetRelative(bool relative) override { _relative = relative; }
     void SetSnapping(bool snapping) override { _snapping = snapping; }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -22,16 +21,6 @@ using Callback = std::shared_ptr<const std::function<void()>>;
 
 inline Callback MakeCallback(std::function<void()> fn) {
     return fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr;
-}
-
-// The first word of a std::function: a small callable's first capture (mostly the object it
-// works on) or the address of a larger one, stored elsewhere. A cache hint, not a pointer to use.
-template <class Signature>
-const void* FirstWord(const std::function<Signature>& fn) {
-    if (!fn) return nullptr;
-    const void* word = nullptr;
-    std::memcpy(&word, &fn, sizeof word);
-    return word;
 }
 
 // Frame deltas summed in floating point land a hair short of a loop's end; closer than this counts as there.
@@ -102,9 +91,6 @@ public:
         const char* p = reinterpret_cast<const char*>(this);
         for (int line = 0; line < 3; ++line) __builtin_prefetch(p + 64 * line);
     }
-
-    // Where an update mostly writes, for the cache only: never dereferenced, may be anything.
-    virtual const void* WriteHint() const { return nullptr; }
 
     TweenState State() const { return _state; }
     bool IsKilled() const { return _state == TweenState::Killed; }

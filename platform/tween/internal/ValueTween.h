@@ -22,7 +22,6 @@ public:
           _getter(std::move(getter)) {}
 
     void Advance(float delta) override { AdvanceAs<ValueTween>(delta); }
-    const void* WriteHint() const override { return FirstWord(_setter); }
     void SetRelative(bool relative) override { _relative = relative; }
     void SetSnapping(bool snapping) override { _snapping = snapping; }
 
