@@ -91,19 +91,27 @@ void RoutineScheduler::Step(RoutineState& s) {
         }
         return;
     }
-    auto& promise = state->handle.promise();
     if (state->handle.done()) {
-        if (!promise.failure.empty()) {
-            Log::Error("Routine " + state->identity.declaringType + "." + state->identity.name +
-                       " failed: " + promise.failure);
-        }
-        Finish(*state, RoutineStatus::Completed);
+        Complete(*state);
         return;
     }
 
     state->setPass = _pass;
     state->setFrame = Time::Mutable().frameCount;
     if (WaitsForNextFrameAgain(*state)) return;
+    TakeWait(*state);
+}
+
+void RoutineScheduler::Complete(RoutineState& state) {
+    const auto& failure = state.handle.promise().failure;
+    if (!failure.empty())
+        Log::Error("Routine " + state.identity.declaringType + "." + state.identity.name + " failed: " + failure);
+    Finish(state, RoutineStatus::Completed);
+}
+
+void RoutineScheduler::TakeWait(RoutineState& s) {
+    RoutineState* state = &s;
+    auto& promise = state->handle.promise();
     state->condition = nullptr;
     state->custom.reset();
     auto wait = std::exchange(promise.wait, std::monostate{});

@@ -89,6 +89,11 @@ private:
                                                  const void* host, std::weak_ptr<const void> token,
                                                  bool hostStopsRoutines);
     void Step(detail::RoutineState& state);
+    // A routine whose body returned: reports what escaped it, if anything, and finishes it.
+    [[gnu::noinline]] void Complete(detail::RoutineState& state);
+    // Sets up the wait a step yielded, other than another frame wait; apart from Step, whose
+    // common path it would otherwise burden.
+    [[gnu::noinline]] void TakeWait(detail::RoutineState& state);
     void Finish(detail::RoutineState& state, RoutineStatus status);
     void StopState(detail::RoutineState& state);
     // Files the routine under the pass its wait needs (taken in at the start of the next pass).

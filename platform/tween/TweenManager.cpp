@@ -60,10 +60,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     for (size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count) _tweens[i + kPrefetchAhead]->Prefetch();
         internal::TweenCore* t = _tweens[i].get();
-        if (t->State() != TweenState::Running || t->Parent()) {
-            dead = dead || t->IsKilled() || t->Parent();
-            continue;
-        }
+        // Advance itself passes over paused, killed and nested cores.
         t->Advance(t->options.realTime ? unscaledDelta : scaledDelta);
         dead = dead || t->IsKilled() || t->Parent();
     }

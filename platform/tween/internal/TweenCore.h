@@ -211,8 +211,10 @@ void TweenCore::AdvanceAs(float delta) {
         dt = _elapsedDelay - options.delay;
         _elapsedDelay = options.delay;
     }
+    // A move within the loop cannot complete the tween, and a callback that completes it jumps.
+    if (AdvanceWithinLoop<Core>(dt)) return;
     uint64_t epoch = _epoch;
-    if (!AdvanceWithinLoop<Core>(dt)) GotoForward(Total() + dt, true);
+    GotoForward(Total() + dt, true);
     if (Aborted(epoch)) return;
     if (_state == TweenState::Completed && options.autoKill) Kill(false);
 }
@@ -221,7 +223,8 @@ template <class Core>
 bool TweenCore::AdvanceWithinLoop(double dt) {
     // The common case of a playing tween: the move stays inside the loop being played. This is
     // the one step GotoForward would take, with the same arithmetic, without its bookkeeping.
-    if (!_started || !_startNotified || _atLoopEnd || _duration <= 0.0 || !LinkAlive()) return false;
+    // AdvanceAs has just found the link alive.
+    if (!_started || !_startNotified || _atLoopEnd || _duration <= 0.0) return false;
     const double total = Total() + dt;
     if (options.loops >= 0 && total > FullDuration()) return false;
     const double target = std::max(total - _loop * _duration, _pos);
@@ -231,7 +234,7 @@ bool TweenCore::AdvanceWithinLoop(double dt) {
     _fresh = false;
     _pos = target;
     static_cast<Core*>(this)->PlayCycle(target, target / _duration, fresh, true, true);
-    if (!Aborted(epoch)) Invoke(options.onUpdate);
+    if (options.onUpdate && !Aborted(epoch)) Invoke(options.onUpdate);
     return true;
 }
 
