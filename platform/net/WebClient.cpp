@@ -84,6 +84,11 @@ WebClient::WebClient() : _state(std::make_unique<State>()) {
 }
 
 WebClient::~WebClient() {
+    AbortAll();
+    if (_state->multi) curl_multi_cleanup(_state->multi);
+}
+
+void WebClient::AbortAll() {
     for (auto& [easy, transfer] : _state->transfers) {
         curl_multi_remove_handle(_state->multi, easy);
         transfer->request->Complete({0, {}, AbortedError, true});
@@ -91,13 +96,16 @@ WebClient::~WebClient() {
     for (auto& transfer : _state->failed) transfer->request->Complete({0, {}, AbortedError, true});
     _state->transfers.clear();
     _state->failed.clear();
-    if (_state->multi) curl_multi_cleanup(_state->multi);
 }
 
 WebClient& WebClient::Default() {
     static WebClient client;
-    // Settings trust a CA bundle for the whole process; a fresh start trusts the system store.
-    static ResetEntry reset([] { client.SetCaBundlePath(""); });
+    // A fresh start has nothing in flight (a request left over would answer into it) and trusts
+    // the system store only (settings trust a CA bundle for the whole process).
+    static ResetEntry reset([] {
+        client.AbortAll();
+        client.SetCaBundlePath("");
+    });
     return client;
 }
 

@@ -39,6 +39,8 @@ public:
     size_t PendingCount() const;
     // Ends a pending request as done with AbortedError, without its callback.
     void Abort(const std::shared_ptr<WebRequest>& request);
+    // Ends every pending request so.
+    void AbortAll();
 
     // A PEM file of certificates to trust in addition to the system store (used by requests
     // posted afterwards); empty for the system store only. An unreadable file logs an error,

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "platform/core/ProcessState.h"
 #include "tests/platform/net/TestHttpsServer.h"
 #include "testsupport/tempdir/TempDir.h"
 #include "testsupport/tls/TestTls.h"
@@ -295,4 +296,22 @@ TEST_F(WebClientTest, AbortingOrDestroyingTheClientEndsRequestsInFlightWithoutCa
     EXPECT_EQ(WebClient::AbortedError, abandoned->Result().error);
     EXPECT_EQ(0, abandoned->Result().status);
     EXPECT_EQ(0, calls);
+}
+
+// A request the default client still has in flight when the process state is reset (as between
+// tests) would answer into the fresh start: it is ended without its callback.
+TEST_F(WebClientTest, AFreshStartEndsTheDefaultClientsRequestsInFlight) {
+    WebClient& shared = WebClient::Default();
+    ASSERT_TRUE(shared.SetCaBundlePath(Certificate::Get().cert));
+    int calls = 0;
+    auto pending = shared.Post(server.Url("/slow"), WebForm{{"a", "1"}}, 0, [&](const WebRequestResult&) { ++calls; });
+    ASSERT_TRUE(PollUntil(shared, [&] { return server.SlowArrived() == 1; }));
+
+    platform::ProcessState::ResetAll();
+    EXPECT_TRUE(pending->IsDone());
+    EXPECT_EQ(WebClient::AbortedError, pending->Result().error);
+    EXPECT_EQ(0u, shared.PendingCount());
+    shared.Poll();
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ("", shared.CaBundlePath());
 }
