@@ -10,6 +10,7 @@
 #include "game/trace/Trace.h"
 #include "kit/runtime/coroutines/CoroutineController.h"
 #include "platform/core/Log.h"
+#include "platform/math/BitwiseEqual.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
@@ -271,8 +272,7 @@ void CharacterBehaviour::OnPhysicsStep() {
         Vector3 v = side.isRight ? -transform().Right() : transform().Right();
         platform::Quaternion q = platform::Quaternion::FromTo(v, side.hit->normal);
         // Square to the wall already, the usual case: FromTo's exact identity turns by nothing.
-        const bool square = q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1;
-        float y = square ? 0 : q.eulerAngles().y;
+        float y = platform::BitwiseEqual(q, platform::Quaternion::identity()) ? 0 : q.eulerAngles().y;
         if (y >= 180) y -= 360;
         float t = platform::Mathf::Clamp(_rotationSpeed * step, 0, 1);
         if (y * t != 0) {
