@@ -337,6 +337,33 @@ RaycastHit PhysicsWorld::MakeHit(const btCollisionObject* object, const btVector
 
 namespace {
 
+// A line from `from` along the unit `dir` for the length of `span`, set up as Bullet's broadphase
+// walk tests it against a box: the direction's inverse (BT_LARGE_FLOAT where it is 0), its signs
+// and the length along it.
+struct BroadphaseLine {
+    BroadphaseLine(const btVector3& origin, const btVector3& dir, const btVector3& span)
+        : from(origin),
+          inverse(dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
+                  dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
+                  dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]),
+          signs{inverse[0] < 0, inverse[1] < 0, inverse[2] < 0},
+          lambdaMax(dir.dot(span)) {}
+    // Whether the line meets the box [min, max], as the walk decides it for a tree node.
+    bool Meets(const btVector3& min, const btVector3& max) const {
+        const btVector3 bounds[2] = {min, max};
+        btScalar tmin = 1;
+        return btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax);
+    }
+    btVector3 from, inverse;
+    unsigned int signs[3];
+    btScalar lambdaMax;
+};
+
+// The bounds the broadphase keeps for a proxy (its tree leaf's box).
+const btDbvtVolume& BroadphaseBounds(const btBroadphaseProxy& proxy) {
+    return static_cast<const btDbvtProxy&>(proxy).leaf->volume;
+}
+
 // The exact ray test of a static box (slabs in the box's own frame), in place of Bullet's
 // iterative convex cast, which costs several times as much for the same answer. False (nothing
 // reported) when it does not apply: not a static box, a ray that starts inside it, or a steep one.
@@ -407,11 +434,7 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
     // step, and walking the tree (whose upper boxes span the whole level) cost more than the hits.
     btVector3 dir = to - from;
     dir.normalize();
-    btVector3 inverse(dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
-                      dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
-                      dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]);
-    unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
-    btScalar lambdaMax = dir.dot(to - from);
+    const BroadphaseLine line(from, dir, to - from);
     btTransform fromPose, toPose;
     fromPose.setIdentity();
     fromPose.setOrigin(from);
@@ -424,10 +447,8 @@ void PhysicsWorld::RayTest(const btVector3& from, const btVector3& to, btCollisi
         btCollisionObject* object = _rayEntries[index].object;
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (!proxy) continue;
-        const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
-        btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
-        btScalar tmin = 1, lambdaMin = 0;
-        if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax)) continue;
+        const btDbvtVolume& bounds = BroadphaseBounds(*proxy);
+        if (!line.Meets(bounds.Mins(), bounds.Maxs())) continue;
         if (RayAgainstStaticBox(from, to, *object, cb)) continue;
         btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb);
@@ -473,21 +494,15 @@ void PhysicsWorld::SweepTest(const btConvexShape& shape, const btTransform& from
         shape.calculateTemporalAabb(rotation, btVector3(0, 0, 0), angular, 1, shapeMin, shapeMax);
     }
     const btVector3 sweep = to.getOrigin() - from.getOrigin();
-    const btVector3 dir = sweep.fuzzyZero() ? btVector3(0, 0, 0) : sweep.normalized();
-    const btVector3 inverse(dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0],
-                            dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1],
-                            dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2]);
-    const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
-    const btScalar lambdaMax = dir.dot(sweep);
+    // As Bullet's sweep sets its line up: no direction for a sweep of no length.
+    const BroadphaseLine line(from.getOrigin(), sweep.fuzzyZero() ? btVector3(0, 0, 0) : sweep.normalized(), sweep);
     TieWatch watch(cb);
     for (uint32_t index : RayCandidates(static_cast<uint32_t>(cb.m_collisionFilterMask))) {
         btCollisionObject* object = _rayEntries[index].object;
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (!proxy || !cb.needsCollision(proxy)) continue;
-        const btDbvtVolume& volume = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
-        btVector3 bounds[2] = {volume.Mins() - shapeMax, volume.Maxs() - shapeMin};
-        btScalar tmin = 1;
-        if (!btRayAabb2(from.getOrigin(), inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+        const btDbvtVolume& bounds = BroadphaseBounds(*proxy);
+        if (!line.Meets(bounds.Mins() - shapeMax, bounds.Maxs() - shapeMin)) continue;
         watch.Arm();
         btCollisionWorld::objectQuerySingle(&shape, from, to, object, object->getCollisionShape(),
                                             object->getWorldTransform(), watch, 0);
@@ -553,7 +568,7 @@ void PhysicsWorld::Step(float dt) {
     ++_stepCount;
 }
 
-bool PhysicsWorld::Touching(const internal::VolumeDispatcher::VolumePair& v) {
+bool PhysicsWorld::Touching(const internal::VolumeDispatcher::VolumePair& v, const std::pair<uint64_t, uint64_t>& key) {
     using Contact = internal::VolumeDispatcher::Contact;
     switch (v.contact) {
         case Contact::Apart:
@@ -561,7 +576,7 @@ bool PhysicsWorld::Touching(const internal::VolumeDispatcher::VolumePair& v) {
         case Contact::Overlapping:
             return true;
         case Contact::Unchanged:
-            return std::binary_search(_touching.begin(), _touching.end(), TouchKey(*v.pair));
+            return std::binary_search(_touching.begin(), _touching.end(), key);
         case Contact::Manifold:
             break;
     }
@@ -582,11 +597,6 @@ std::pair<Collider*, Collider*> PhysicsWorld::TriggerFirst(const btBroadphasePai
     return {a, b};
 }
 
-std::pair<uint64_t, uint64_t> PhysicsWorld::TouchKey(const btBroadphasePair& pair) {
-    auto [trigger, other] = TriggerFirst(pair);
-    return {trigger->_id, other->_id};
-}
-
 void PhysicsWorld::DetectVolumes() {
     struct Entry {
         Ref<Collider> trigger, other;
@@ -594,9 +604,9 @@ void PhysicsWorld::DetectVolumes() {
     std::vector<Entry> entries;
     _scratchPairs.clear();
     for (const auto& v : _dispatcher->VolumePairs()) {
-        if (!Touching(v)) continue;
         auto [trigger, other] = TriggerFirst(*v.pair);
-        std::pair<uint64_t, uint64_t> key{trigger->_id, other->_id};
+        const std::pair<uint64_t, uint64_t> key{trigger->_id, other->_id};
+        if (!Touching(v, key)) continue;
         _scratchPairs.push_back(key);
         if (!std::binary_search(_touching.begin(), _touching.end(), key))
             entries.push_back({Ref<Collider>(trigger), Ref<Collider>(other)});

@@ -76,11 +76,10 @@ private:
     void AddToBullet(Collider& c);
     void RemoveFromBullet(Collider& c);
     void DetectVolumes();
-    // Whether a trigger pair of the last collision pass overlaps.
-    bool Touching(const internal::VolumeDispatcher::VolumePair& v);
+    // Whether a trigger pair of the last collision pass overlaps; `key` is its (trigger, other) ids.
+    bool Touching(const internal::VolumeDispatcher::VolumePair& v, const std::pair<uint64_t, uint64_t>& key);
     // A trigger pair's colliders, the trigger first.
     static std::pair<Collider*, Collider*> TriggerFirst(const btBroadphasePair& pair);
-    static std::pair<uint64_t, uint64_t> TouchKey(const btBroadphasePair& pair);
     // Bullet's ray test over the non-trigger colliders on the callback's mask, without walking the
     // broadphase tree (the callback's needsCollision is not asked).
     void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
